@@ -1,0 +1,47 @@
+// One entry of the "Address Book - All" database.
+// A plain value holder: filled by its decoder on the scan thread, read-only once emitted.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class PRBlackBerryContactNode {
+public:
+    QString getName() const { return name; }
+    QString getCompany() const { return company; }
+    QString getTitle() const { return title; }
+    QImage getPhoto() const { return photo; }
+    QString getEmail() const { return email; }
+    QString getPhoneNumber() const { return phoneNumber; }
+    QString getWorkPhone() const { return workPhone; }
+    QString getHomePhone() const { return homePhone; }
+    QString getMobilePhone() const { return mobilePhone; }
+    QString getPinNumber() const { return pinNumber; }
+    QString getAddress() const { return address; }
+    QString getAddress2() const { return address2; }
+    QString getAddress3() const { return address3; }
+    QString getAddress4() const { return address4; }
+    QString getAddress5() const { return address5; }
+    QString getBirthday() const { return birthday; }
+    QString getHomePage() const { return homePage; }
+    QString getNote() const { return note; }
+
+    QString name = QString("");
+    QString company = QString("");
+    QString title = QString("");
+    QImage photo;
+    QString email = QString("");
+    QString phoneNumber = QString("");
+    QString workPhone = QString("");
+    QString homePhone = QString("");
+    QString mobilePhone = QString("");
+    QString pinNumber = QString("");
+    QString address = QString("");
+    QString address2 = QString("");
+    QString address3 = QString("");
+    QString address4 = QString("");
+    QString address5 = QString("");
+    QString birthday = QString("");
+    QString homePage = QString("");
+    QString note = QString("");
+};

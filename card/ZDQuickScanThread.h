@@ -1,0 +1,31 @@
+// The card worker: runs one scan of the chosen partition per start and reports found files.
+#pragma once
+
+#include <QThread>
+#include <atomic>
+
+class IDiskScanner;
+class IDiskPartition;
+class ZDQuickScanFileNode;
+
+class ZDQuickScanThread : public QThread {
+    Q_OBJECT
+public:
+    explicit ZDQuickScanThread(QObject* parent = nullptr);
+
+    IDiskScanner* scanner = nullptr;
+    IDiskPartition* partition = nullptr;
+    std::atomic<bool> stop{false};
+
+signals:
+    void singalDiskProgress(int value);
+    void signalDiskFinish();
+    void ScanQuickOtherFileNode(ZDQuickScanFileNode* node);
+    void ScanQuickImageFileNode(ZDQuickScanFileNode* node);
+    void ScanQuickVideoFileNode(ZDQuickScanFileNode* node);
+    void ScanQuickAudioFileNode(ZDQuickScanFileNode* node);
+    void ScanQuickDocumentFileNode(ZDQuickScanFileNode* node);
+
+protected:
+    void run() override;
+};
