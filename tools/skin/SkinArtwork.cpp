@@ -158,18 +158,19 @@ QImage SkinArtwork::categoryTile(const Glyph& glyph, int height, bool highlighte
         p.drawPath(shape);
         // A soft sheen over the upper half.
         p.setPen(Qt::NoPen);
-        p.setBrush(vertical(tile, QColor(255, 255, 255, 60), QColor(255, 255, 255, 0)));
-        p.drawPath(rounded(tile.adjusted(1, 1, -1, -tile.height() / 2), 11));
+        const QRectF sheen = tile.adjusted(1, 1, -1, -tile.height() / 2);
+        p.setBrush(vertical(sheen, QColor(255, 255, 255, 70), QColor(255, 255, 255, 0)));
+        p.drawPath(rounded(sheen, 11));
         // The marker of the chosen view.
         p.setBrush(SkinPalette::accent());
         p.drawRoundedRect(QRectF(tile.center().x() - 14, tile.bottom() - 6.5, 28, 3), 1.5, 1.5);
-        const QRectF box(tile.center().x() - 17, tile.top() + 7, 34, 34);
+        const QRectF box(tile.center().x() - 18, tile.top() + 6, 36, 36);
         drawGlyph(p, glyph, box, Qt::white, QColor(255, 255, 255, 150), SkinPalette::accentLight());
     } else {
         p.setPen(QPen(SkinPalette::tileBorder(), 1));
         p.setBrush(vertical(tile, SkinPalette::tileTop(), SkinPalette::tileBottom()));
         p.drawPath(shape);
-        const QRectF box(tile.center().x() - 17, tile.top() + 9, 34, 34);
+        const QRectF box(tile.center().x() - 18, tile.top() + 8, 36, 36);
         drawGlyph(p, glyph, box, vertical(box, SkinPalette::teal(), SkinPalette::navy()),
                   withAlpha(SkinPalette::teal(), 110), SkinPalette::accent());
     }
@@ -182,8 +183,8 @@ QImage SkinArtwork::entryCard(bool highlighted) {
     prepare(p);
     const QRectF card(8.5, 6.5, 247, 188);
     const QPainterPath shape = rounded(card, 16);
-    castShadow(p, shape, QPointF(0, highlighted ? 4 : 3), highlighted ? 6 : 4,
-               SkinPalette::shadow(highlighted ? 95 : 60));
+    // The shadow stays inside the image: a clipped blur would end in a hard edge below the card.
+    castShadow(p, shape, QPointF(0, 2), 3, SkinPalette::shadow(highlighted ? 110 : 70));
 
     // The lower part carries the two text labels, which repaint the page colour behind themselves: it is
     // the page colour exactly, so the labels sit on it without a seam.
@@ -384,7 +385,9 @@ QImage SkinArtwork::contactPicture() {
     QImage image = canvas(QSize(128, 128));
     QPainter p(&image);
     prepare(p);
-    const QRectF disc(6, 6, 116, 116);
+    // The contact view shows this picture unscaled in a label 101 pixels high, centred: the disc keeps
+    // within the middle 100 rows so that it is never cut.
+    const QRectF disc(16, 16, 96, 96);
     QPainterPath round;
     round.addEllipse(disc);
     p.setPen(Qt::NoPen);
@@ -393,13 +396,15 @@ QImage SkinArtwork::contactPicture() {
     p.save();
     p.setClipPath(round);
     const Glyph person = SkinGlyphs::person();
-    const QRectF box(14, 20, 100, 110);
+    const QRectF box(22, 28, 84, 92);
     drawGlyph(p, person, box, vertical(box, SkinPalette::teal(), SkinPalette::navy()), Qt::NoBrush,
               Qt::NoBrush);
     p.restore();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 220), 3));
     p.drawEllipse(disc.adjusted(1.5, 1.5, -1.5, -1.5));
+    p.setPen(QPen(SkinPalette::tileBorder(), 1));
+    p.drawEllipse(disc.adjusted(-0.5, -0.5, 0.5, 0.5));
     return image;
 }
 
@@ -492,8 +497,9 @@ QImage SkinArtwork::pillButton(PillKind kind, QSize size) {
     p.setBrush(vertical(pill, top, bottom));
     p.drawPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(vertical(pill, QColor(255, 255, 255, 70), QColor(255, 255, 255, 0)));
-    p.drawPath(rounded(pill.adjusted(2, 1, -2, -pill.height() / 2), pill.height() / 4));
+    const QRectF sheen = pill.adjusted(2, 1, -2, -pill.height() / 2);
+    p.setBrush(vertical(sheen, QColor(255, 255, 255, 80), QColor(255, 255, 255, 0)));
+    p.drawPath(rounded(sheen, sheen.height() / 2));
 
     // The stop button is squeezed to 51 x 21 when shown, so its word is drawn larger.
     const QFont font = buttonFont(kind == PillKind::Stop ? 12.5 : 11);

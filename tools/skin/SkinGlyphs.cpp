@@ -2,6 +2,7 @@
 
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QtMath>
 
 namespace {
 
@@ -106,20 +107,27 @@ Glyph pictureMessage() {
 
 Glyph handset() {
     Glyph g;
-    // The handle: a bowed band from the ear piece (top left) to the mouth piece (bottom right).
-    QPainterPath handle(QPointF(6.2, 5.0));
-    handle.cubicTo(QPointF(3.0, 9.0), QPointF(8.0, 18.0), QPointF(19.0, 17.8));
-    QPainterPath shape = stroke(handle, 4.4);
-    QPainterPath ear = roundedRect(-2.9, -1.6, 5.8, 3.2, 1.6);
-    QPainterPath mouth = ear;
-    QTransform earAt;
-    earAt.translate(5.4, 4.6);
-    earAt.rotate(-55);
-    QTransform mouthAt;
-    mouthAt.translate(19.4, 18.4);
-    mouthAt.rotate(-25);
-    shape = shape.united(earAt.map(ear)).united(mouthAt.map(mouth));
-    g.primary = shape;
+    // A quarter ring around the top-right corner: thick pads at both ends (ear and mouth piece) joined by a
+    // thinner handle along the outer edge.
+    const QPointF centre(21.0, 3.0);
+    const qreal outer = 17.6;
+    auto inner = [](qreal degrees) {
+        const qreal fromEnd = qMin(degrees - 90.0, 180.0 - degrees);
+        const qreal t = qBound(0.0, (fromEnd - 17.0) / 9.0, 1.0);
+        return 11.2 + (14.2 - 11.2) * t * t * (3 - 2 * t);
+    };
+    auto at = [&](qreal degrees, qreal radius) {
+        const qreal a = qDegreesToRadians(degrees);
+        return centre + QPointF(radius * qCos(a), radius * qSin(a));
+    };
+    QPainterPath shape(at(180, outer));
+    for (qreal d = 178; d >= 90; d -= 2)
+        shape.lineTo(at(d, outer));
+    for (qreal d = 90; d <= 180; d += 2)
+        shape.lineTo(at(d, inner(d)));
+    shape.closeSubpath();
+    // Soften the corners of the pads.
+    g.primary = shape.united(stroke(shape, 2.0)).simplified();
     return g;
 }
 
