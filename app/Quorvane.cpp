@@ -3,14 +3,34 @@
 
 #include "app/TableSetup.h"
 #include "backup/PRBBScanThread.h"
+#include "backup/PRBlackBerryCalenderNode.h"
+#include "backup/PRBlackBerryCallNode.h"
+#include "backup/PRBlackBerryContactNode.h"
+#include "backup/PRBlackBerryContentNode.h"
+#include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryNoteNode.h"
+#include "backup/PRBlackBerrySMSMessageNode.h"
 #include "card/DiskPartitionNode.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QLibrary>
 #include <QTimer>
+
+namespace {
+
+template <typename Record> void deleteWithRecords(QList<Record*>*& list) {
+    if (!list)
+        return;
+    qDeleteAll(*list);
+    delete list;
+    list = nullptr;
+}
+
+} // namespace
 
 Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
     ui.setupUi(this);
@@ -56,7 +76,8 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
     connect(ui.AudioTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickedAudioTypeTabelWidget);
     connect(ui.videoTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickVideoTypeTabelWidget);
     connect(ui.documentTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickDocumentTabelWidget);
-    connect(ui.deletediskTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickDeleteDiskTabelWidget);
+    connect(ui.deletediskTableWidget, &QTableWidget::itemClicked, this,
+            &Quorvane::ClickDeleteDiskTabelWidget);
 
     imageViewFilled = false;
     videoViewFilled = false;
@@ -121,12 +142,28 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
 }
 
 Quorvane::~Quorvane() {
-    // Workers outlive nothing they use: ask the card scan to stop, then wait for both.
+    // Workers outlive nothing they use: ask both to stop (the card scan through its flag), then wait.
     quickScanThread->stop = true;
+    bbScanThread->requestInterruption();
     quickScanThread->wait();
     bbScanThread->wait();
     delete quickScanThread;
     delete bbScanThread;
+    // With both workers gone nothing else refers to the records; reports still queued for this window
+    // are dropped with it.
+    deleteWithRecords(callLogList);
+    deleteWithRecords(contactList);
+    deleteWithRecords(smsList);
+    deleteWithRecords(mmsList);
+    deleteWithRecords(noteList);
+    deleteWithRecords(calendarList);
+    deleteWithRecords(contentList);
+    deleteWithRecords(partitionList);
+    deleteWithRecords(imageFileList);
+    deleteWithRecords(videoFileList);
+    deleteWithRecords(audioFileList);
+    deleteWithRecords(documentFileList);
+    deleteWithRecords(otherFileList);
 }
 
 void Quorvane::initDll() {
