@@ -139,6 +139,11 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
         frame->setGeometry(body);
     }
     showBackupBody(nullptr);
+
+    // The pages are laid out for the whole client area (the home and save buttons reach 596 of 620
+    // pixels); the empty tool bar and status bar would push them out of sight. Both stay in the form.
+    ui.mainToolBar->hide();
+    ui.statusBar->hide();
 }
 
 Quorvane::~Quorvane() {
