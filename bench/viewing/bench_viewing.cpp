@@ -21,7 +21,9 @@ template <typename F> double millisecondsOf(F&& run) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-void report(const char* what, double ms) { out << QString("%1 %2 ms\n").arg(what, -58).arg(ms, 9, 'f', 1); }
+void report(const char* what, double ms) {
+    out << QString("%1 %2 ms\n").arg(what, -58).arg(ms, 9, 'f', 1);
+}
 
 } // namespace
 
@@ -107,7 +109,7 @@ int main(int argc, char* argv[]) {
     if (argc > 2 && QString(argv[2]) == "views")
         return 0;
     QTemporaryDir folder;
-    const BackupRecords lists{*window.callLogList, *window.contactList, *window.smsList, *window.mmsList,
+    const BackupRecords lists{*window.callLogList, *window.contactList,  *window.smsList,    *window.mmsList,
                               *window.noteList,    *window.calendarList, *window.contentList};
     BackupExport::WriteTally tally;
     report("export everything (exportAll)", millisecondsOf([&] {
@@ -116,10 +118,12 @@ int main(int argc, char* argv[]) {
     out << "files written: " << tally.written << ", failed: " << tally.failed << "\n";
     report("  of which vCards (writeContactCards, into a fresh folder)", millisecondsOf([&] {
                QTemporaryDir other;
-               BackupExport::writeContactCards(lists.contactList, BackupExport::exportFolderFor(other.path()));
+               BackupExport::writeContactCards(lists.contactList,
+                                               BackupExport::exportFolderFor(other.path()));
            }));
     report("  of which content files (writeContentStoreFiles)", millisecondsOf([&] {
-               BackupExport::writeContentStoreFiles(lists.contentList, BackupExport::exportFolderFor(folder.path()));
+               BackupExport::writeContentStoreFiles(lists.contentList,
+                                                    BackupExport::exportFolderFor(folder.path()));
            }));
     report("  of which the message listing (writeMessageListing)", millisecondsOf([&] {
                BackupExport::writeMessageListing(lists.smsList, BackupExport::exportFolderFor(folder.path()));
