@@ -92,7 +92,8 @@ const QVector<ExtractMode>& extractModes() {
 int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     for (const ExtractMode& mode : extractModes()) {
         if (mode.option.isEmpty()) {
-            if (arguments.size() == mode.argumentCount)
+            // An unknown option is no backup name.
+            if (arguments.size() == mode.argumentCount && !arguments.value(0).startsWith("--"))
                 return mode.run(arguments, out, err);
         } else if (arguments.value(0) == mode.option && arguments.size() == mode.argumentCount + 1) {
             return mode.run(arguments.mid(1), out, err);
