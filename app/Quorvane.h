@@ -128,5 +128,12 @@ public slots:
     void TimerUpdate();
 
 private:
+    // The page rule. showPage shows one of the four page frames, hides the other three and gives the
+    // window that page's fixed size; it does not move the window. showBackupBody and showCardBody show
+    // one body frame of the backup or card page and hide its siblings (nullptr hides them all).
+    void showPage(QFrame* page);
+    void showBackupBody(QFrame* body);
+    void showCardBody(QFrame* body);
+    // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
 };

@@ -4,13 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
-class IDiskPartition;
-
 class DiskPartitionNode {
 public:
-    IDiskPartition* partition = nullptr;
-    QString name;
+    QString name;           // volume label, or "Untitled"
+    qint32 libraryIndex = -1; // position in the engine's partition table
+    QString fileSystemName;
     QString sizeText;
-    QString fileSystem;
     quint64 size = 0;
 };

@@ -1,6 +1,7 @@
 // One file found on a card by a scan; created by the worker, owned by the window once emitted.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,4 +14,12 @@ public:
     quint64 size = 0;
     QString fileName;
     QString path;
+
+    // Builds the node for a file the engine reported: its path (read into a buffer of
+    // kFoundFilePathUnits units), name, size and size text.
+    static ZDQuickScanFileNode* fromFoundFile(IFoundFile* file);
 };
+
+constexpr int kFoundFilePathUnits = 520;
+
+Q_DECLARE_METATYPE(ZDQuickScanFileNode*)

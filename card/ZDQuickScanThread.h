@@ -7,14 +7,22 @@
 class IDiskScanner;
 class IDiskPartition;
 class ZDQuickScanFileNode;
+class ZDRecovery;
 
 class ZDQuickScanThread : public QThread {
     Q_OBJECT
 public:
     explicit ZDQuickScanThread(QObject* parent = nullptr);
+    ~ZDQuickScanThread() override;
+
+    // Stop requests come from the user-interface thread; both flags only go from false to true
+    // during a scan, and the next start clears them.
+    void requestStop();
+    void clearStop();
 
     IDiskScanner* scanner = nullptr;
     IDiskPartition* partition = nullptr;
+    ZDRecovery* sink = nullptr;
     std::atomic<bool> stop{false};
 
 signals:

@@ -1,12 +1,250 @@
 #include "viewing/BackupOpening.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 
-QString BackupOpening::workFolder() {
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace BackupOpening {
+
+QString failureText(OpeningFailure failure) {
+    switch (failure) {
+    case OpeningFailure::None:
+        return QString();
+    case OpeningFailure::FileUnreadable:
+        return QStringLiteral("The backup file cannot be read.");
+    case OpeningFailure::ArchiveNotUnpacked:
+        return QStringLiteral("The archive cannot be unpacked.");
+    case OpeningFailure::ArchiveHoldsNoBackup:
+        return QStringLiteral("The archive holds no backup.");
+    case OpeningFailure::ReadStillRunning:
+        return QStringLiteral("A backup is still being read; open the next one when it has finished.");
+    }
+    return QString();
+}
+
+QString workFolder() {
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (QFileInfo(programFolder).isWritable())
         return programFolder + "/Quorvane";
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/Quorvane";
 }
+
+namespace {
+
+using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
+
+// An archive name as a relative path of plain components, or an empty text when the name is
+// absolute, climbs with "..", or is empty. Backslashes count as separators: archives made on
+// Windows sometimes use them.
+QString safeRelativeName(QString name) {
+    name.replace('\\', '/');
+    if (name.startsWith('/'))
+        return QString();
+    // "C:" at the start is a drive letter on the system that made the archive.
+    if (name.size() >= 2 && name.at(1) == ':')
+        return QString();
+    QStringList kept;
+    const QStringList parts = name.split('/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == "..")
+            return QString();
+        if (part == ".")
+            continue;
+        kept << part;
+    }
+    return kept.join('/');
+}
+
+// True when a link stored at relativeName with the given target stays inside the destination.
+bool linkStaysInside(const QString& relativeName, QString target) {
+    target.replace('\\', '/');
+    if (target.isEmpty() || target.startsWith('/'))
+        return false;
+    const int slash = relativeName.lastIndexOf('/');
+    const QString base = slash < 0 ? QString() : relativeName.left(slash + 1);
+    const QString resolved = QDir::cleanPath(base + target);
+    return !(resolved == ".." || resolved.startsWith("../") || resolved.startsWith('/'));
+}
+
+QString entryText(const char* utf8, const char* local) {
+    if (utf8)
+        return QString::fromUtf8(utf8);
+    if (local)
+        return QString::fromLocal8Bit(local);
+    return QString();
+}
+
+enum class CopyResult { Copied, ReadFailed, WriteFailed };
+
+// Copies one entry's data from the reader to the disk writer.
+CopyResult copyData(struct archive* reader, struct archive* writer) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(reader, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return CopyResult::Copied;
+        if (r < ARCHIVE_WARN)
+            return CopyResult::ReadFailed;
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            return CopyResult::WriteFailed;
+    }
+}
+
+} // namespace
+
+UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destinationFolder) {
+    UnpackReport report;
+    ArchivePtr reader(archive_read_new(), archive_read_free);
+    ArchivePtr writer(archive_write_disk_new(), archive_write_free);
+    if (!reader || !writer) {
+        report.error = "out of memory";
+        return report;
+    }
+    archive_read_support_format_zip(reader.get());
+    // Names are checked here, so the absolute-path guard of the writer (which would also refuse the
+    // absolute destination prefix) stays off; the dot-dot and link guards stay on as a second line.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                     ARCHIVE_EXTRACT_UNLINK);
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
+        ARCHIVE_OK) {
+        report.error = QString::fromUtf8(archive_error_string(reader.get()));
+        return report;
+    }
+    if (!QDir().mkpath(destinationFolder)) {
+        report.error = "cannot create " + destinationFolder;
+        return report;
+    }
+    const QString destination = QDir(destinationFolder).absolutePath();
+
+    report.opened = true;
+    struct archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(reader.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            // A broken archive: what came before stays, but the unpacking as a whole failed.
+            report.opened = false;
+            report.error = QString::fromUtf8(archive_error_string(reader.get()));
+            break;
+        }
+        const QString name =
+            safeRelativeName(entryText(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry)));
+        const mode_t type = archive_entry_filetype(entry);
+        bool accepted = !name.isEmpty() && (type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK);
+        if (accepted && type == AE_IFLNK)
+            accepted = linkStaysInside(
+                name, entryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry)));
+        const QString hardlink = entryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
+        QString hardlinkName;
+        if (accepted && !hardlink.isEmpty()) {
+            hardlinkName = safeRelativeName(hardlink);
+            accepted = !hardlinkName.isEmpty();
+        }
+        if (!accepted) {
+            ++report.refused;
+            continue;
+        }
+        archive_entry_update_pathname_utf8(entry, (destination + '/' + name).toUtf8().constData());
+        if (!hardlinkName.isEmpty())
+            archive_entry_update_hardlink_utf8(entry,
+                                               (destination + '/' + hardlinkName).toUtf8().constData());
+        // Whatever modes the archive carries, the unpacked files must be readable by their owner.
+        if (type == AE_IFDIR)
+            archive_entry_set_perm(entry, 0755);
+        else if (type == AE_IFREG)
+            archive_entry_set_perm(entry, 0644);
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+            ++report.refused;
+            continue;
+        }
+        const CopyResult copied = copyData(reader.get(), writer.get());
+        const bool finished = archive_write_finish_entry(writer.get()) >= ARCHIVE_WARN;
+        if (copied == CopyResult::ReadFailed) {
+            report.opened = false;
+            report.error = QString::fromUtf8(archive_error_string(reader.get()));
+            break;
+        }
+        if (copied == CopyResult::WriteFailed || !finished) {
+            ++report.refused;
+            continue;
+        }
+        ++report.extracted;
+    }
+    archive_write_close(writer.get());
+    archive_read_close(reader.get());
+    return report;
+}
+
+void RemoveFolder(QFileInfo entry) {
+    if (entry.isSymLink()) {
+        QFile::remove(entry.absoluteFilePath());
+        return;
+    }
+    if (entry.isDir()) {
+        // Hidden entries go too: a folder that keeps one cannot be removed, and its old files would
+        // mix with the next archive's.
+        QDir(entry.absoluteFilePath()).removeRecursively();
+        return;
+    }
+    if (entry.exists())
+        QFile::remove(entry.absoluteFilePath());
+}
+
+PreparedBackup chooseDatabasesShape(const QString& databasesFolder) {
+    PreparedBackup prepared;
+    const QDir folder(databasesFolder);
+    if (QFileInfo(folder.filePath("1.dat")).isFile()) {
+        prepared.path = databasesFolder;
+        prepared.folderMode = true;
+    } else if (QFileInfo(folder.filePath("Databases.ipd")).isFile()) {
+        prepared.path = databasesFolder + "/Databases.ipd";
+    } else if (!folder.entryList({"*.dat"}, QDir::Files).isEmpty()) {
+        prepared.path = databasesFolder;
+        prepared.folderMode = true;
+    } else {
+        prepared.failure = OpeningFailure::ArchiveHoldsNoBackup;
+    }
+    return prepared;
+}
+
+PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder) {
+    PreparedBackup prepared;
+    QFile chosen(chosenPath);
+    if (QFileInfo(chosenPath).isDir() || !chosen.open(QIODevice::ReadOnly)) {
+        prepared.failure = OpeningFailure::FileUnreadable;
+        return prepared;
+    }
+    chosen.close();
+    if (QFileInfo(chosenPath).suffix() != "bbb") {
+        prepared.path = chosenPath;
+        return prepared;
+    }
+
+    QDir().mkpath(workFolder);
+    const QString archiveCopy = workFolder + "/BlackBerry.zip";
+    const QString databasesFolder = workFolder + "/Databases";
+    RemoveFolder(QFileInfo(archiveCopy));
+    RemoveFolder(QFileInfo(databasesFolder));
+    // The copy is kept beside the unpacked folder; when it cannot be made (a full disk), the
+    // archive is unpacked from where it lies, which reads the same bytes.
+    const QString source = QFile::copy(chosenPath, archiveCopy) ? archiveCopy : chosenPath;
+    const UnpackReport report = UnzipFileWithZlib(source, workFolder);
+    if (!report.opened) {
+        prepared.failure = OpeningFailure::ArchiveNotUnpacked;
+        return prepared;
+    }
+    return chooseDatabasesShape(databasesFolder);
+}
+
+} // namespace BackupOpening

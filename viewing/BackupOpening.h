@@ -1,9 +1,57 @@
 // Opening a backup: where the work folder is, unpacking a .bbb archive, choosing file or folder mode.
+// Shared by the window, the command-line tool and the tests; nothing here touches a widget.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 namespace BackupOpening {
+
+// Why an opening could not hand anything to the reader.
+enum class OpeningFailure {
+    None,
+    FileUnreadable,       // the chosen file cannot be opened for reading
+    ArchiveNotUnpacked,   // the .bbb archive is not a readable ZIP archive
+    ArchiveHoldsNoBackup, // unpacked, but neither Databases.ipd nor any .dat file is in "Databases"
+    ReadStillRunning,     // the previous backup is still being read
+};
+
+// One line for the scan frame's waiting label.
+QString failureText(OpeningFailure failure);
+
+// What the reader is to be given: one IPD file, or a folder of single-database files.
+struct PreparedBackup {
+    QString path;
+    bool folderMode = false;
+    OpeningFailure failure = OpeningFailure::None;
+};
+
+// What an unpacking did. `opened` is false when the archive could not be read at all, or broke off.
+struct UnpackReport {
+    bool opened = false;
+    int extracted = 0;
+    int refused = 0;
+    QString error;
+};
+
 // The program's work folder ("Quorvane" beside the program, or in the per-user data folder).
 QString workFolder();
-}
+
+// Unpacks a ZIP archive into destinationFolder, keeping its folder tree and overwriting existing
+// files without asking. Entries with an absolute path, a ".." component, a link that leads out of
+// the destination, or of a kind other than file, folder or link, are refused; the rest is unpacked.
+UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destinationFolder);
+
+// Deletes a file, or a folder with everything in it. A link is removed, never followed.
+void RemoveFolder(QFileInfo entry);
+
+// Chooses how to read an unpacked "Databases" folder: 1.dat selects the folder, else Databases.ipd
+// the single file, else any .dat file the folder again (archives name their files by database uid).
+PreparedBackup chooseDatabasesShape(const QString& databasesFolder);
+
+// Turns the file the user picked into what the reader needs. A .bbb archive (exact suffix) is copied
+// to workFolder + "/BlackBerry.zip" and unpacked into workFolder, after the previous copy and the
+// previous "Databases" folder are deleted; anything else is read as one IPD file.
+PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder);
+
+} // namespace BackupOpening

@@ -1,0 +1,50 @@
+// Where things stand in a backup container. Every offset is from the start of the file; integers are
+// unsigned little-endian except the database count, which is big-endian.
+#pragma once
+
+#include <QtGlobal>
+
+namespace BackupLayout {
+
+constexpr qint64 DatabaseCountOffset = 39; // 2 bytes, big-endian; whole IPD file only
+constexpr qint64 NameTableOffset = 42;     // then 2-byte name length L and L name bytes, per database
+constexpr int NameLengthWidth = 2;
+
+// Record header: database id (2), record length N (4), then 1 + 2 + 4 bytes we do not use.
+constexpr int RecordIdWidth = 2;
+constexpr int RecordLengthWidth = 4;
+constexpr qint64 RecordLengthOffset = 2;
+constexpr qint64 RecordHeaderSize = 13;
+// N counts these 7 header bytes plus all fields, so the field area is N - 7 bytes long and the next
+// record starts at (record start) + 6 + N.
+constexpr qint64 RecordLengthCountedHeader = 7;
+
+// A database id that belongs to no name table (the id field is 16-bit, the table holds at most 0xFFFF
+// entries numbered from 0). Some files end with it; what follows it is no record.
+constexpr quint16 EndMarkerId = 0xFFFF;
+
+// Field: length F (2), type (1), F data bytes.
+constexpr int FieldLengthWidth = 2;
+constexpr qint64 FieldHeaderSize = 3;
+
+// SMS field 1 (the message header): direction at data offset 0, u64 milliseconds at 13, coding at 29.
+constexpr qint64 SmsDirectionOffset = 0;
+constexpr qint64 SmsTimestampOffset = 13;
+constexpr qint64 SmsCodingOffset = 29;
+constexpr quint8 SmsCodingUcs2 = 2;
+// SMS field 2 (the address) starts with 4 bytes that are not part of the number.
+constexpr qint64 SmsAddressPrefix = 4;
+
+// Extra bytes the walk skips after a type 5 field: the header of the wrapper field 0x0A that holds the
+// record's ordinary field list (contacts), plus 4 leading bytes of that list (calendar).
+constexpr qint64 ContactSkipAfterType5 = 3;
+constexpr qint64 CalendarSkipAfterType5 = 7;
+
+// A data chunk of at most 8 bytes cannot start a file's bytes: the first content-store chunk is the
+// file's 8-byte size.
+constexpr qint64 SizeChunkLength = 8;
+
+// The most bytes one node's data may hold: a byte array is indexed by a signed 32-bit int.
+constexpr int MaxNodeBytes = 0x7fff0000;
+
+} // namespace BackupLayout

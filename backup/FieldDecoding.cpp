@@ -1,0 +1,164 @@
+#include "backup/FieldDecoding.h"
+
+#include <QTextCodec>
+#include <QtEndian>
+
+#include <cstring>
+
+QString readBytesAsHex(const ByteCursor& bytes, qint64 offset, int n) {
+    static const char digits[] = "0123456789abcdef";
+    QString out;
+    out.reserve(2 * qMax(n, 0));
+    for (int i = 0; i < n; ++i) {
+        const quint8 b = bytes.u8(offset + i);
+        out.append(QLatin1Char(digits[b >> 4]));
+        out.append(QLatin1Char(digits[b & 15]));
+    }
+    return out;
+}
+
+QString reverseBytePairs(const QString& hex, int digits) {
+    const int used = qMin(digits, int(hex.size()));
+    QString out;
+    out.reserve(used);
+    for (int i = used - 2; i >= 0; i -= 2)
+        out.append(hex.mid(i, 2));
+    if (used % 2)
+        out.append(hex.at(0));
+    return out;
+}
+
+quint32 hexToUInt(const QString& hex, int digits) {
+    if (hex.size() < digits)
+        return 0;
+    if (hex == QLatin1String("00") || hex == QLatin1String("0000") || hex == QLatin1String("000000") ||
+        hex == QLatin1String("00000000"))
+        return 0;
+    quint32 value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const ushort c = hex.at(i).unicode();
+        quint32 digit = 0;
+        if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0';
+        // Wraps like the unsigned 32-bit arithmetic of the rule when more than 8 digits are given.
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+quint32 readUIntLE(const ByteCursor& bytes, qint64 offset, int n) {
+    return quint32(bytes.uintLE(offset, qBound(0, n, 4)));
+}
+
+namespace {
+
+QTextCodec* utf8Codec() {
+    static QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    return codec;
+}
+
+QTextCodec* windows1252Codec() {
+    static QTextCodec* codec = QTextCodec::codecForName("windows-1252");
+    return codec;
+}
+
+} // namespace
+
+QString decodeText(const char* data, qsizetype size) {
+    if (!data || size <= 0)
+        return QString("");
+    const void* nul = std::memchr(data, 0, size_t(size));
+    if (nul)
+        size = static_cast<const char*>(nul) - data;
+    bool ascii = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<uchar>(data[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(data, int(size));
+    QTextCodec::ConverterState state;
+    QString text = utf8Codec()->toUnicode(data, int(size), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    if (QTextCodec* cp1252 = windows1252Codec())
+        return cp1252->toUnicode(data, int(size));
+    return QString::fromLatin1(data, int(size));
+}
+
+QString decodeUtf16BE(const char* data, qsizetype size) {
+    QString out("");
+    if (!data || size < 2)
+        return out;
+    const qsizetype units = size / 2;
+    out.reserve(int(units));
+    for (qsizetype i = 0; i < units; ++i) {
+        const ushort unit = qFromBigEndian<quint16>(data + 2 * i);
+        if (unit == 0)
+            break;
+        out.append(QChar(unit));
+    }
+    return out;
+}
+
+QString readFieldText(const char* data, qsizetype size) {
+    return stripHtml(decodeText(data, size));
+}
+
+QString stripHtml(const QString& text) {
+    // Nothing to remove in the common case: no tag, no entity, no carriage return.
+    bool candidate = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('\r')) {
+            candidate = true;
+            break;
+        }
+    }
+    if (!candidate)
+        return text;
+    QString out = text;
+    out.remove(QLatin1String("<div>"), Qt::CaseSensitive);
+    // Twice: removing one closing tag can join the text around it into another one.
+    out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
+    out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
+    out.remove(QLatin1String("</br>"), Qt::CaseSensitive);
+    out.remove(QLatin1String("<br>"), Qt::CaseSensitive);
+    out.remove(QLatin1String("&nbsp;"), Qt::CaseSensitive);
+    out.remove(QChar(13));
+    return out;
+}
+
+QString formatSize(quint64 bytes) {
+    // Single precision throughout, so the texts round exactly as the program always printed them.
+    float f = float(bytes);
+    QString text = QString::number(double(f), 'g', 6) + QStringLiteral(" byte");
+    const float step = 1.0f / 1024.0f;
+    if (f >= 1024.0f) {
+        f = f * step;
+        text = QString::asprintf("%.*f KB", 2, double(f));
+        if (f >= 1024.0f) {
+            f = f * step;
+            text = QString::asprintf("%.*f MB", 2, double(f));
+            if (f > 1024.0f)
+                text = QString::asprintf("%.*f GB", 2, double(f * step));
+        }
+    }
+    if (text == QLatin1String("0 byte"))
+        text = QStringLiteral("0 KB");
+    return text;
+}
+
+QString formatDuration(quint32 seconds) {
+    const quint32 hours = seconds / 3600;
+    const quint32 minutes = (seconds % 3600) / 60;
+    const quint32 rest = seconds % 60;
+    if (hours >= 1)
+        return QString::number(hours) + QStringLiteral("hours");
+    if (minutes >= 1)
+        return QString::number(minutes) + QStringLiteral("minutes");
+    return QString::number(rest) + QStringLiteral("seconds");
+}

@@ -1,0 +1,214 @@
+#include "backup/IpdReader.h"
+
+#include "backup/BackupLayout.h"
+#include "backup/FieldDecoding.h"
+#include "backup/MappedFile.h"
+#include "backup/PRBlackBerryCalenderNode.h"
+#include "backup/PRBlackBerryCallNode.h"
+#include "backup/PRBlackBerryContactNode.h"
+#include "backup/PRBlackBerryContentNode.h"
+#include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryNoteNode.h"
+#include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/RecordDecoders.h"
+
+#include <QDir>
+
+using namespace BackupLayout;
+
+namespace {
+
+// How far the read moves on before it lets the pages behind it go.
+constexpr qint64 ReleaseStep = 8 * 1024 * 1024;
+
+struct Progress {
+    int wholeFile;
+    int databaseFile;
+};
+
+Progress progressFor(BackupDatabase database) {
+    switch (database) {
+    case BackupDatabase::CallLog:
+        return {40, 95};
+    case BackupDatabase::Contact:
+        return {70, 20};
+    case BackupDatabase::Sms:
+        return {60, 40};
+    case BackupDatabase::Mms:
+        return {80, 80};
+    case BackupDatabase::Memo:
+        return {90, 90};
+    case BackupDatabase::Calendar:
+        return {60, 60};
+    case BackupDatabase::ContentStore:
+        return {20, 70};
+    case BackupDatabase::Unknown:
+        break;
+    }
+    return {0, 0};
+}
+
+QString readName(const ByteCursor& file, qint64 offset, qint64 length) {
+    const qint64 inside = file.available(offset, length);
+    if (inside <= 0)
+        return QString("");
+    return readFieldText(reinterpret_cast<const char*>(file.at(offset, inside)), inside);
+}
+
+} // namespace
+
+BackupDatabase backupDatabaseForName(const QString& name) {
+    if (name == QLatin1String("Phone Call Logs"))
+        return BackupDatabase::CallLog;
+    if (name == QLatin1String("Address Book - All"))
+        return BackupDatabase::Contact;
+    if (name == QLatin1String("SMS Messages"))
+        return BackupDatabase::Sms;
+    if (name == QLatin1String("MMS Messages"))
+        return BackupDatabase::Mms;
+    if (name == QLatin1String("Memos"))
+        return BackupDatabase::Memo;
+    if (name == QLatin1String("Calendar - All"))
+        return BackupDatabase::Calendar;
+    if (name == QLatin1String("Content Store"))
+        return BackupDatabase::ContentStore;
+    return BackupDatabase::Unknown;
+}
+
+QString IpdReader::databaseNameForId(int id) const {
+    for (const PRBBDatabaseEntry& entry : m_databaseTable) {
+        if (entry.id == id)
+            return entry.name;
+    }
+    return QString("");
+}
+
+void IpdReader::released() {
+    if (m_releaseHook && m_position - m_releasedAt >= ReleaseStep) {
+        m_releasedAt = m_position;
+        m_releaseHook(m_position);
+    }
+}
+
+void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qint64 fieldBytes,
+                             bool wholeFile, BackupRecordReceiver& receiver) {
+    const qint64 start = m_position;
+    switch (database) {
+    case BackupDatabase::CallLog:
+        receiver.callLogNode(decodeCallLogRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Contact:
+        receiver.contactNode(decodeContactRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Sms:
+        receiver.smsNode(decodeSmsRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Mms:
+        receiver.mmsNode(decodeMmsRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Memo:
+        receiver.memoNode(decodeMemoRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Calendar:
+        receiver.calendarNode(decodeCalendarRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::ContentStore:
+        if (PRBlackBerryContentNode* node = decodeContentStoreRecord(file, start, fieldBytes))
+            receiver.contentNode(node);
+        break;
+    case BackupDatabase::Unknown:
+        return;
+    }
+    const Progress progress = progressFor(database);
+    receiver.progress(wholeFile ? progress.wholeFile : progress.databaseFile);
+}
+
+void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& receiver) {
+    m_databaseTable.clear();
+    m_databaseKinds.clear();
+    m_releasedAt = 0;
+    m_position = NameTableOffset;
+    // At most 0xFFFF entries of at least 2 bytes each; names past the end of the file read as empty.
+    const int count = file.u16be(DatabaseCountOffset);
+    for (int i = 0; i < count; ++i) {
+        const qint64 length = file.u16le(m_position);
+        m_position += NameLengthWidth;
+        PRBBDatabaseEntry entry;
+        entry.id = i;
+        entry.name = readName(file, m_position, length);
+        m_position += length;
+        m_databaseKinds.append(backupDatabaseForName(entry.name));
+        m_databaseTable.append(entry);
+    }
+    while (m_position < file.size()) {
+        const quint16 id = file.u16le(m_position);
+        // The end marker is in no name table; the bytes after it are no record length.
+        if (id == EndMarkerId)
+            break;
+        // Unsigned and at most 2^32 - 1: a length of 2^31 or more cannot move the read backwards, and the
+        // next record always starts at least 6 bytes further on, so the loop ends at the end of the file.
+        const qint64 length = file.u32le(m_position + RecordLengthOffset);
+        m_position += RecordHeaderSize;
+        const qint64 fieldBytes = length - RecordLengthCountedHeader;
+        // Ids are the entries' numbers in file order, so the table's row id is the entry with that id.
+        const BackupDatabase database =
+            id < m_databaseKinds.size() ? m_databaseKinds.at(id) : BackupDatabase::Unknown;
+        decodeRecord(database, file, fieldBytes, true, receiver);
+        m_position += fieldBytes;
+        released();
+    }
+}
+
+void IpdReader::readDatabaseFile(const ByteCursor& file, BackupRecordReceiver& receiver) {
+    m_releasedAt = 0;
+    const qint64 length = file.u16le(NameTableOffset);
+    m_position = NameTableOffset + NameLengthWidth;
+    const QString name = readName(file, m_position, length);
+    m_position += length;
+    const BackupDatabase database = backupDatabaseForName(name);
+    if (database == BackupDatabase::Unknown)
+        return;
+    while (m_position < file.size()) {
+        // Every record of the file belongs to its one database, whatever id it names, except the end
+        // marker, after which no record follows.
+        if (file.u16le(m_position) == EndMarkerId)
+            break;
+        const qint64 recordLength = file.u32le(m_position + RecordLengthOffset);
+        m_position += RecordHeaderSize;
+        const qint64 fieldBytes = recordLength - RecordLengthCountedHeader;
+        decodeRecord(database, file, fieldBytes, false, receiver);
+        m_position += fieldBytes;
+        released();
+    }
+}
+
+bool IpdReader::scanBackupFile(const QString& path, BackupRecordReceiver& receiver) {
+    MappedFile mapped;
+    if (!mapped.open(path))
+        return false;
+    setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
+    readWholeFile(mapped.cursor(), receiver);
+    setReleaseHook(nullptr);
+    receiver.finished();
+    return true;
+}
+
+bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver) {
+    MappedFile mapped;
+    if (!mapped.open(path)) {
+        receiver.fileUnreadable(path);
+        return false;
+    }
+    setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
+    readDatabaseFile(mapped.cursor(), receiver);
+    setReleaseHook(nullptr);
+    return true;
+}
+
+void IpdReader::scanDatabaseFolder(const QString& path, BackupRecordReceiver& receiver) {
+    const QDir folder(path);
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        scanDatabaseFile(folder.filePath(name), receiver);
+    receiver.finished();
+}

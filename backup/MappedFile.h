@@ -1,0 +1,34 @@
+// A backup file mapped read-only into memory, so the reader touches bytes without a system call each.
+#pragma once
+
+#include "backup/ByteCursor.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class MappedFile {
+  public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // False when the file cannot be opened (missing, unreadable, a folder).
+    bool open(const QString& path);
+    ByteCursor cursor() const { return ByteCursor(m_data, m_size); }
+    qint64 size() const { return m_size; }
+
+    // Tells the system that the bytes before offset will not be read again, so the pages already read
+    // leave the process's resident memory (they stay in the page cache). Keeps a long read's footprint
+    // at the nodes it hands out rather than at the file's size.
+    void releaseBefore(qint64 offset);
+
+  private:
+    QFile m_file;
+    uchar* m_map = nullptr;
+    QByteArray m_buffer;
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+    qint64 m_released = 0;
+};

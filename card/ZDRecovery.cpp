@@ -1,0 +1,43 @@
+#include "card/ZDRecovery.h"
+
+#include "card/FileTypeCatalogue.h"
+#include "card/ZDQuickScanFileNode.h"
+#include "card/ZDQuickScanThread.h"
+
+ZDRecovery::ZDRecovery(ZDQuickScanThread* owner) : thread(owner) {}
+
+int ZDRecovery::Notify(int event, int arg1, int, int, int, IFoundFile* file) {
+    if (event == kNotifyProgress) {
+        if (thread)
+            emit thread->singalDiskProgress(arg1);
+    } else if (event == kNotifyFoundFile) {
+        ClassifyFoundFile(file);
+    }
+    // Read after the event is handled, so the event that meets a stop request is still reported.
+    // The thread's flag counts as well: whoever asks the worker to stop reaches the engine.
+    const bool stopping = stop.load() || (thread && thread->stop.load());
+    return stopping ? -1 : 0;
+}
+
+void ZDRecovery::ClassifyFoundFile(IFoundFile* file) {
+    if (!file || !thread)
+        return;
+    ZDQuickScanFileNode* node = ZDQuickScanFileNode::fromFoundFile(file);
+    switch (ClassifyFileName(node->fileName)) {
+    case FoundFileKind::Image:
+        emit thread->ScanQuickImageFileNode(node);
+        break;
+    case FoundFileKind::Audio:
+        emit thread->ScanQuickAudioFileNode(node);
+        break;
+    case FoundFileKind::Document:
+        emit thread->ScanQuickDocumentFileNode(node);
+        break;
+    case FoundFileKind::Video:
+        emit thread->ScanQuickVideoFileNode(node);
+        break;
+    case FoundFileKind::Other:
+        emit thread->ScanQuickOtherFileNode(node);
+        break;
+    }
+}

@@ -1,0 +1,47 @@
+// Test receiver: keeps every node it is handed and writes each event into one line of a log, so a test
+// can check both the nodes and the exact order of nodes, progress values and the end of the read.
+#pragma once
+
+#include "backup/BackupRecordReceiver.h"
+#include "backup/PRBlackBerryCalenderNode.h"
+#include "backup/PRBlackBerryCallNode.h"
+#include "backup/PRBlackBerryContactNode.h"
+#include "backup/PRBlackBerryContentNode.h"
+#include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryNoteNode.h"
+#include "backup/PRBlackBerrySMSMessageNode.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class RecordingReceiver : public BackupRecordReceiver {
+  public:
+    void callLogNode(PRBlackBerryCallNode* n) override { keep(calls, n, "call"); }
+    void contactNode(PRBlackBerryContactNode* n) override { keep(contacts, n, "contact"); }
+    void smsNode(PRBlackBerrySMSMessageNode* n) override { keep(sms, n, "sms"); }
+    void mmsNode(PRBlackBerryMMSMessageNode* n) override { keep(mms, n, "mms"); }
+    void memoNode(PRBlackBerryNoteNode* n) override { keep(memos, n, "memo"); }
+    void calendarNode(PRBlackBerryCalenderNode* n) override { keep(calendar, n, "calendar"); }
+    void contentNode(PRBlackBerryContentNode* n) override { keep(content, n, "content"); }
+    void progress(int value) override { log.append(QStringLiteral("progress %1").arg(value)); }
+    void finished() override { log.append(QStringLiteral("finish")); }
+    void fileUnreadable(const QString& path) override { log.append(QStringLiteral("unreadable ") + path); }
+
+    std::vector<std::unique_ptr<PRBlackBerryCallNode>> calls;
+    std::vector<std::unique_ptr<PRBlackBerryContactNode>> contacts;
+    std::vector<std::unique_ptr<PRBlackBerrySMSMessageNode>> sms;
+    std::vector<std::unique_ptr<PRBlackBerryMMSMessageNode>> mms;
+    std::vector<std::unique_ptr<PRBlackBerryNoteNode>> memos;
+    std::vector<std::unique_ptr<PRBlackBerryCalenderNode>> calendar;
+    std::vector<std::unique_ptr<PRBlackBerryContentNode>> content;
+    QStringList log;
+
+  private:
+    template <typename Node>
+    void keep(std::vector<std::unique_ptr<Node>>& list, Node* node, const char* name) {
+        list.emplace_back(node);
+        log.append(QLatin1String(name));
+    }
+};

@@ -1,0 +1,204 @@
+// The backup worker: its signals, what a run emits in which order, and the diagnostic writer.
+#include "backup/DiagnosticDump.h"
+#include "backup/PRBBScanThread.h"
+#include "backup/PRBlackBerryCalenderNode.h"
+#include "backup/PRBlackBerryCallNode.h"
+#include "backup/PRBlackBerryContactNode.h"
+#include "backup/PRBlackBerryContentNode.h"
+#include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryNoteNode.h"
+#include "backup/PRBlackBerrySMSMessageNode.h"
+#include "tools/ipdwriter/IpdWriter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace IpdFields;
+
+// Receives the worker's signals on the test's thread, as the window does, and keeps the order.
+class Recorder : public QObject {
+    Q_OBJECT
+  public:
+    explicit Recorder(PRBBScanThread* thread) {
+        connect(thread, &PRBBScanThread::singalProgress, this,
+                [this](int v) { log << QString("progress %1").arg(v); });
+        connect(thread, &PRBBScanThread::signalFinish, this, [this] { log << "finish"; });
+        connect(thread, &PRBBScanThread::ScanCallLogFileNode, this, [this](PRBlackBerryCallNode* n) {
+            log << "call " + n->getPhoneNumber();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanContactFileNode, this, [this](PRBlackBerryContactNode* n) {
+            log << "contact " + n->getName();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanSMSMessageFileNode, this, [this](PRBlackBerrySMSMessageNode* n) {
+            log << "sms " + n->getContent();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanMMSMessageFileNode, this, [this](PRBlackBerryMMSMessageNode* n) {
+            log << "mms " + n->getNumber();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanNoteFileNode, this, [this](PRBlackBerryNoteNode* n) {
+            log << "memo " + n->getTitle();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanCalFileNode, this, [this](PRBlackBerryCalenderNode* n) {
+            log << "calendar " + n->getSubject();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanContentDataNode, this, [this](PRBlackBerryContentNode* n) {
+            log << "content " + n->getFileName();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::CalllogScanFinish, this, [this] { log << "calllog finish"; });
+    }
+    QStringList log;
+};
+
+namespace {
+
+QStringList runThread(PRBBScanThread& thread, const QString& path, bool folderMode) {
+    Recorder recorder(&thread);
+    thread.path = path;
+    thread.folderMode = folderMode;
+    thread.start();
+    [&] { QVERIFY(thread.wait(30000)); }();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return recorder.log;
+}
+
+} // namespace
+
+class TestPRBBScanThread : public QObject {
+    Q_OBJECT
+  private slots:
+    void metaObject();
+    void construction();
+    void memosWholeFile();
+    void unreadableWholeFileEmitsNothing();
+    void folderRuns_data();
+    void folderRuns();
+    void secondRunOnlySecondBackup();
+    void unreadableFolderFileGoesToNumberWriter();
+    void writeNumberFile();
+};
+
+void TestPRBBScanThread::metaObject() {
+    const QMetaObject& mo = PRBBScanThread::staticMetaObject;
+    QCOMPARE(QString(mo.className()), QString("PRBBScanThread"));
+    const QStringList expected{"singalProgress(int)",
+                               "signalFinish()",
+                               "ScanCallLogFileNode(PRBlackBerryCallNode*)",
+                               "ScanContactFileNode(PRBlackBerryContactNode*)",
+                               "ScanSMSMessageFileNode(PRBlackBerrySMSMessageNode*)",
+                               "ScanMMSMessageFileNode(PRBlackBerryMMSMessageNode*)",
+                               "ScanNoteFileNode(PRBlackBerryNoteNode*)",
+                               "ScanCalFileNode(PRBlackBerryCalenderNode*)",
+                               "ScanContentDataNode(PRBlackBerryContentNode*)",
+                               "CalllogScanFinish()"};
+    QStringList found;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        if (mo.method(i).methodType() == QMetaMethod::Signal)
+            found << QString::fromLatin1(mo.method(i).methodSignature());
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(mo.method(mo.methodOffset()).methodSignature(), QByteArray("singalProgress(int)"));
+}
+
+void TestPRBBScanThread::construction() {
+    QObject window;
+    PRBBScanThread thread(&window);
+    QVERIFY(!thread.parent());
+    QVERIFY(!thread.folderMode);
+    QVERIFY(thread.path.isEmpty() && !thread.path.isNull());
+    QVERIFY(thread.databaseTable.isEmpty());
+}
+
+void TestPRBBScanThread::memosWholeFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("memos.ipd");
+    QVERIFY(writeBytes(path, buildIpdFile({"Tasks", "Memos"}, {{1, memoFields("a", "")},
+                                                               {0, {text(1, "t")}},
+                                                               {1, memoFields("b", "")},
+                                                               {1, memoFields("c", "")}})));
+    PRBBScanThread thread;
+    QCOMPARE(runThread(thread, path, false), QStringList({"memo a", "progress 90", "memo b", "progress 90",
+                                                          "memo c", "progress 90", "finish"}));
+    QCOMPARE(thread.databaseNameForId(1), QString("Memos"));
+    QCOMPARE(thread.databaseTable.size(), 2);
+}
+
+void TestPRBBScanThread::unreadableWholeFileEmitsNothing() {
+    QTemporaryDir dir;
+    PRBBScanThread thread;
+    QCOMPARE(runThread(thread, dir.filePath("missing.ipd"), false), QStringList());
+}
+
+void TestPRBBScanThread::folderRuns_data() {
+    QTest::addColumn<QStringList>("files"); // name=database:memo title
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("empty folder finishes at once") << QStringList{} << QStringList{"finish"};
+    QTest::newRow("names sorted with case ignored")
+        << QStringList{"B.dat=Memos:two", "a.dat=Memos:one"}
+        << QStringList{"memo one", "progress 90", "memo two", "progress 90", "finish"};
+    QTest::newRow("file of an unknown database contributes nothing")
+        << QStringList{"1.dat=Tasks:x", "2.dat=Memos:m"} << QStringList{"memo m", "progress 90", "finish"};
+    QTest::newRow("no known database still finishes")
+        << QStringList{"1.dat=Tasks:x"} << QStringList{"finish"};
+}
+
+void TestPRBBScanThread::folderRuns() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, log);
+    QTemporaryDir dir;
+    for (const QString& spec : files) {
+        const QString name = spec.section('=', 0, 0);
+        const QByteArray database = spec.section('=', 1).section(':', 0, 0).toUtf8();
+        const QString title = spec.section(':', 1);
+        QVERIFY(writeBytes(dir.filePath(name), buildDatabaseFile(database, {{0, memoFields(title, "")}})));
+    }
+    PRBBScanThread thread;
+    QCOMPARE(runThread(thread, dir.path(), true), log);
+}
+
+void TestPRBBScanThread::secondRunOnlySecondBackup() {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("1.ipd");
+    const QString second = dir.filePath("2.ipd");
+    QVERIFY(writeBytes(first, buildIpdFile({"Memos"}, {{0, memoFields("first", "")}})));
+    QVERIFY(writeBytes(
+        second, buildIpdFile({"SMS Messages", "Phone Call Logs"},
+                             {{0, smsFields(true, "1", "hi", 0)}, {1, callLogFields("", "555", 1, 3)}})));
+    PRBBScanThread thread;
+    QCOMPARE(runThread(thread, first, false), QStringList({"memo first", "progress 90", "finish"}));
+    QCOMPARE(runThread(thread, second, false),
+             QStringList({"sms hi", "progress 60", "call 555", "progress 40", "finish"}));
+    QCOMPARE(thread.databaseNameForId(0), QString("SMS Messages"));
+}
+
+void TestPRBBScanThread::unreadableFolderFileGoesToNumberWriter() {
+    PRBBScanThread thread;
+    QList<QPair<int, QString>> written;
+    thread.setNumberWriter([&](int n, const QString& text) { written.append({n, text}); });
+    Recorder recorder(&thread);
+    thread.scanDatabaseFile("/nonexistent/Databases/1.dat");
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).first, 0);
+    QCOMPARE(written.at(0).second, QString("/nonexistent/Databases/1.dat"));
+    QVERIFY(recorder.log.isEmpty());
+}
+
+void TestPRBBScanThread::writeNumberFile() {
+    QTemporaryDir dir;
+    QVERIFY(::writeNumberFile(dir.path(), 0, QString::fromUtf8("first much longer text")));
+    QVERIFY(::writeNumberFile(dir.path(), 0, QString::fromUtf8("/tmp/caf\u00e9")));
+    QFile file(dir.filePath("0.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("/tmp/caf\xe9"));
+    QVERIFY(!::writeNumberFile(dir.filePath("no/such/folder"), 1, "x"));
+}
+
+QTEST_GUILESS_MAIN(TestPRBBScanThread)
+#include "tst_PRBBScanThread.moc"

@@ -1,0 +1,453 @@
+// Export of the record lists: the tree file by file, names that stay inside their folder, collisions,
+// UTF-8 listings, vCards that python3-vobject parses with every field intact, write failures.
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "viewing/BackupExport.h"
+
+using namespace BackupExport;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file under folder with its bytes, by path relative to folder.
+QMap<QString, QByteArray> treeOf(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readAll(path));
+    }
+    return files;
+}
+
+QStringList foldersOf(const QString& folder) {
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << QDir(folder).relativeFilePath(it.next());
+    folders.sort();
+    return folders;
+}
+
+QImage testPhoto(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    return image;
+}
+
+// Owns the nodes of a BackupRecords built in a test.
+struct OwnedRecords {
+    BackupRecords records;
+    ~OwnedRecords() {
+        qDeleteAll(records.callLogList);
+        qDeleteAll(records.contactList);
+        qDeleteAll(records.smsList);
+        qDeleteAll(records.mmsList);
+        qDeleteAll(records.noteList);
+        qDeleteAll(records.calendarList);
+        qDeleteAll(records.contentList);
+    }
+    PRBlackBerryContactNode* contact(const QString& name) {
+        auto* node = new PRBlackBerryContactNode;
+        node->name = name;
+        records.contactList << node;
+        return node;
+    }
+    PRBlackBerryContentNode* content(const QString& fileName, const QByteArray& data) {
+        auto* node = new PRBlackBerryContentNode;
+        node->fileName = fileName;
+        node->data = data;
+        node->fileSize = data.size();
+        records.contentList << node;
+        return node;
+    }
+    PRBlackBerryMMSMessageNode* mms(const QString& name, const QByteArray& data) {
+        auto* node = new PRBlackBerryMMSMessageNode;
+        node->contentDataName = name;
+        node->contentData = data;
+        records.mmsList << node;
+        return node;
+    }
+};
+
+QString vcardCheckScript() {
+    return QStringLiteral(QUORVANE_VCARD_CHECK);
+}
+
+} // namespace
+
+class tst_BackupExport : public QObject {
+    Q_OBJECT
+  private slots:
+    void emptyExportMakesFoldersAndEmptyListings();
+    void exportTreeFileByFile();
+    void contactNamesCollideIntoNumberedSiblings();
+    void rawFilesCollideIntoNumberedNames();
+    void hostileNamesStayInsideTheirFolder_data();
+    void hostileNamesStayInsideTheirFolder();
+    void safeFileNameShortensLongNames();
+    void escapeVCardValue_data();
+    void escapeVCardValue();
+    void vCardsParseWithEveryField();
+    void writeFailuresAreCounted();
+    void emptyExportFolderWritesNothing();
+};
+
+void tst_BackupExport::emptyExportMakesFoldersAndEmptyListings() {
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    const WriteTally tally = exportAll(BackupRecords(), folder);
+    QCOMPARE(tally.failed, 0);
+    QCOMPARE(tally.written, 5);
+    QCOMPARE(foldersOf(folder), (QStringList{"Calendar", "Call History", "Contact", "Content Store",
+                                             "MMS Message", "Message", "Note"}));
+    const QMap<QString, QByteArray> expected{{"Message/Message.txt", ""},
+                                             {"Note/Note.txt", ""},
+                                             {"Call History/Call Histroy.txt", ""},
+                                             {"Calendar/Calendar.txt", ""},
+                                             {"MMS Message/MMS Message.txt", ""}};
+    QCOMPARE(treeOf(folder), expected);
+}
+
+void tst_BackupExport::exportTreeFileByFile() {
+    OwnedRecords owned;
+    BackupRecords& r = owned.records;
+    PRBlackBerryContactNode* ann = owned.contact("Ann Lee");
+    ann->company = "Lee & Sons";
+    ann->email = "ann@example.org";
+    ann->homePhone = "+44 20 7946 0001";
+    ann->workPhone = "+44 20 7946 0002";
+    ann->mobilePhone = "+44 7700 900003";
+    ann->phoneNumber = ann->workPhone; // the last group the record extended, not the mobile number
+    ann->homePage = "http://example.org/ann";
+    PRBlackBerryContactNode* zoe = owned.contact(QString::fromUtf8("Zoë Ångström"));
+    zoe->photo = testPhoto(40, 30);
+
+    auto* sms = new PRBlackBerrySMSMessageNode;
+    sms->phoneNumber = "+4915112345678";
+    sms->messageType = "Incoming";
+    sms->content = QString::fromUtf8("Привет, 你好!\nSee you");
+    r.smsList << sms;
+    auto* note = new PRBlackBerryNoteNode;
+    note->title = "A";
+    note->content = "B";
+    r.noteList << note;
+    auto* call = new PRBlackBerryCallNode;
+    call->name = " Ann Lee";
+    call->phoneNumber = "+442079460001";
+    call->callType = "Outgoing";
+    call->duration = "2min";
+    r.callLogList << call;
+    auto* cal = new PRBlackBerryCalenderNode;
+    cal->subject = QString::fromUtf8("Café");
+    cal->information = "Room 4";
+    r.calendarList << cal;
+    PRBlackBerryMMSMessageNode* mms = owned.mms("photo.jpg", "JPEGDATA");
+    mms->number = "+15550100";
+    owned.mms("empty.txt", QByteArray());
+    owned.content("/store/home/user/pictures/IMG_0001.jpg", "image bytes");
+
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    const WriteTally tally = exportAll(r, folder);
+    QCOMPARE(tally.failed, 0);
+
+    QByteArray zoePhoto;
+    QBuffer buffer(&zoePhoto);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(zoe->photo.save(&buffer, "JPEG", 90));
+    const QMap<QString, QByteArray> expected{
+        {"Content Store/IMG_0001.jpg", "image bytes"},
+        {"Contact/Ann Lee.vcf",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee & Sons\r\n"
+         "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0001\r\n"
+         "TEL;WORK;PREF:+44 20 7946 0002\r\nTEL;CELL;PREF:+44 7700 900003\r\n"
+         "URL:http://example.org/ann\r\nEND:VCARD\r\n"},
+        {QString::fromUtf8("Contact/Zoë Ångström.vcf"),
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:Zo\xc3\xab "
+         "\xc3\x85ngstr\xc3\xb6m\r\n"
+         "ORG:\r\nEMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\nURL:\r\n"
+         "PHOTO;ENCODING=b;TYPE=JPEG:" +
+             zoePhoto.toBase64() + "\r\nEND:VCARD\r\n"},
+        {"Message/Message.txt",
+         "Phone: +4915112345678  Type: Incoming  Content: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2"
+         "\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd!\nSee you  \n\n"},
+        {"Note/Note.txt", "Title: A  Content: B  \n\n"},
+        {"Call History/Call Histroy.txt",
+         "Name:  Ann Lee  Phone: +442079460001  Type: Outgoing  Duration: 2min  \n\n"},
+        {"Calendar/Calendar.txt", "Subject: Caf\xc3\xa9  Information: Room 4  \n\n"},
+        {"MMS Message/photo.jpg", "JPEGDATA"},
+        {"MMS Message/empty.txt", ""},
+        {"MMS Message/MMS Message.txt", "Number: +15550100  ContentDataName: photo.jpg  ContentType:   \n\n"
+                                        "Number:   ContentDataName: empty.txt  ContentType:   \n\n"},
+    };
+    const QMap<QString, QByteArray> actual = treeOf(folder);
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QVERIFY2(actual.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(tally.written, expected.size());
+}
+
+void tst_BackupExport::contactNamesCollideIntoNumberedSiblings() {
+    OwnedRecords owned;
+    owned.contact("Ann");
+    owned.contact("Ann");
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
+    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
+    QCOMPARE(QDir(folder + "/Contact").entryList(QDir::Files),
+             (QStringList{"Ann.vcf", "Ann_1.vcf", "Ann_2.vcf", "Ann_3.vcf"}));
+}
+
+void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
+    OwnedRecords owned;
+    owned.content("a/x.jpg", "first");
+    owned.content("b/x.jpg", "second");
+    owned.content("c/X.JPG", "third");
+    owned.content("x_1.jpg", "fourth");
+    owned.mms("part", "one");
+    owned.mms("part", "two");
+    owned.mms("MMS Message.txt", "not the listing");
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    QCOMPARE(exportAll(owned.records, folder).failed, 0);
+    const QMap<QString, QByteArray> tree = treeOf(folder);
+    QCOMPARE(tree.value("Content Store/x.jpg"), QByteArray("first"));
+    QCOMPARE(tree.value("Content Store/x_1.jpg"), QByteArray("second"));
+    QCOMPARE(tree.value("Content Store/X_2.JPG"), QByteArray("third"));
+    QCOMPARE(tree.value("Content Store/x_1_1.jpg"), QByteArray("fourth"));
+    QCOMPARE(tree.value("MMS Message/part"), QByteArray("one"));
+    QCOMPARE(tree.value("MMS Message/part_1"), QByteArray("two"));
+    QCOMPARE(tree.value("MMS Message/MMS Message_1.txt"), QByteArray("not the listing"));
+    QVERIFY(tree.value("MMS Message/MMS Message.txt").startsWith("Number: "));
+    // A second export into the same folder writes the same raw files again, no numbered extras.
+    QCOMPARE(exportAll(owned.records, folder).failed, 0);
+    QCOMPARE(treeOf(folder), tree);
+}
+
+void tst_BackupExport::hostileNamesStayInsideTheirFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("contentFile");
+    QTest::addColumn<QString>("safeName");
+    QTest::newRow("climbing path") << "../../evil"
+                                   << "evil"
+                                   << ".._.._evil";
+    QTest::newRow("absolute path") << "/etc/passwd"
+                                   << "passwd"
+                                   << "_etc_passwd";
+    QTest::newRow("backslash path") << "..\\..\\evil.txt"
+                                    << "evil.txt"
+                                    << ".._.._evil.txt";
+    QTest::newRow("dot-dot alone") << ".."
+                                   << "Unkown"
+                                   << "Unkown";
+    QTest::newRow("dot alone") << "."
+                               << "Unkown"
+                               << "Unkown";
+    QTest::newRow("empty") << ""
+                           << "Unkown"
+                           << "Unkown";
+    QTest::newRow("trailing separator") << "pictures/"
+                                        << "Unkown"
+                                        << "pictures_";
+    QTest::newRow("refused characters") << "a:b*c?d\"e<f>g|h"
+                                        << "a_b_c_d_e_f_g_h"
+                                        << "a_b_c_d_e_f_g_h";
+    QTest::newRow("control characters") << QString("line\nbreak\ttab\x01") << "line_break_tab_"
+                                        << "line_break_tab_";
+    QTest::newRow("trailing dots and blanks") << "name. . "
+                                              << "name"
+                                              << "name";
+}
+
+void tst_BackupExport::hostileNamesStayInsideTheirFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, contentFile);
+    QFETCH(QString, safeName);
+    QCOMPARE(safeFileName(name), safeName);
+    OwnedRecords owned;
+    owned.contact(name);
+    owned.mms(name, "mms");
+    owned.content(name, "content");
+    QTemporaryDir root;
+    const QString chosen = root.path() + "/chosen";
+    const QString folder = exportFolderFor(chosen);
+    QCOMPARE(exportAll(owned.records, folder).failed, 0);
+    // Everything lies in the export folder, exactly one level below its category folder.
+    QDirIterator all(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString path = QDir(root.path()).relativeFilePath(all.next());
+        QVERIFY2(path == "chosen" || path.startsWith("chosen/Quorvane"), qPrintable(path));
+    }
+    const QMap<QString, QByteArray> tree = treeOf(folder);
+    QCOMPARE(tree.value("Content Store/" + contentFile), QByteArray("content"));
+    QCOMPARE(tree.value("MMS Message/" + safeName), QByteArray("mms"));
+    QVERIFY(tree.contains("Contact/" + safeName + ".vcf"));
+    for (const QString& path : tree.keys())
+        QCOMPARE(path.count('/'), 1);
+}
+
+void tst_BackupExport::safeFileNameShortensLongNames() {
+    const QString longName = QString(300, QChar(0x00e9)) + ".jpeg";
+    const QString safe = safeFileName(longName);
+    QVERIFY(safe.toUtf8().size() <= 200);
+    QVERIFY(safe.endsWith(".jpeg"));
+    QVERIFY(safe.startsWith(QChar(0x00e9)));
+    // A surrogate pair is never cut in half.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80").repeated(80);
+    const QString safeEmoji = safeFileName(emoji);
+    QVERIFY(safeEmoji.toUtf8().size() <= 200);
+    QCOMPARE(QString::fromUtf8(safeEmoji.toUtf8()), safeEmoji);
+    QVERIFY(!safeEmoji.isEmpty());
+}
+
+void tst_BackupExport::escapeVCardValue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << "Ann Lee"
+                           << "Ann Lee";
+    QTest::newRow("comma") << "Lee, Ann"
+                           << "Lee\\, Ann";
+    QTest::newRow("semicolon") << "a;b"
+                               << "a\\;b";
+    QTest::newRow("backslash") << "C:\\x"
+                               << "C:\\\\x";
+    QTest::newRow("line feed") << "a\nb"
+                               << "a\\nb";
+    QTest::newRow("CR LF is one break") << "a\r\nb"
+                                        << "a\\nb";
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\\nb";
+    QTest::newRow("colon stays") << "http://x"
+                                 << "http://x";
+}
+
+void tst_BackupExport::escapeVCardValue() {
+    QFETCH(QString, value);
+    QFETCH(QString, escaped);
+    QCOMPARE(BackupExport::escapeVCardValue(value), escaped);
+}
+
+void tst_BackupExport::vCardsParseWithEveryField() {
+    OwnedRecords owned;
+    struct Row {
+        const char* name;
+        const char* company;
+        const char* email;
+        const char* home;
+        const char* work;
+        const char* mobile;
+        const char* url;
+        int photoWidth;
+    };
+    const Row rows[] = {
+        {"Ann Lee", "Lee & Sons", "ann@example.org", "+44 20 7946 0001", "+44 20 7946 0002",
+         "+44 7700 900003", "http://example.org/ann", 0},
+        {"Lee, Ann; \"Annie\"", "Acme, Inc.; Sales", "a;b@example.org", "1\\2", "", "+1 555 0100",
+         "http://example.org/a,b;c", 64},
+        {"Мария Иванова", "ООО «Ромашка»", "maria@example.ru", "", "+7 495 000-00-00", "", "", 17},
+        {"Line\nBreak", "Two\r\nLines", "", "", "", "", "", 0},
+        {"", "", "", "", "", "", "", 0},
+    };
+    for (const Row& row : rows) {
+        PRBlackBerryContactNode* c = owned.contact(QString::fromUtf8(row.name));
+        c->company = QString::fromUtf8(row.company);
+        c->email = QString::fromUtf8(row.email);
+        c->homePhone = QString::fromUtf8(row.home);
+        c->workPhone = QString::fromUtf8(row.work);
+        c->mobilePhone = QString::fromUtf8(row.mobile);
+        c->phoneNumber = c->workPhone;
+        c->homePage = QString::fromUtf8(row.url);
+        if (row.photoWidth)
+            c->photo = testPhoto(row.photoWidth, 48);
+    }
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    QCOMPARE(writeContactCards(owned.records.contactList, folder).failed, 0);
+
+    QJsonArray expected;
+    for (const PRBlackBerryContactNode* c : owned.records.contactList) {
+        // Each contact's file is the one its safe name gives (no two rows share a name).
+        const QString file = folder + "/Contact/" + safeFileName(c->name) + ".vcf";
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // vCard knows one kind of line break: CR LF in a field comes back as a line feed.
+        const auto text = [](QString value) { return QJsonValue(value.replace("\r\n", "\n")); };
+        QJsonObject o{{"file", file},
+                      {"fn", text(c->name)},
+                      {"org", text(c->company)},
+                      {"email", text(c->email)},
+                      {"home", text(c->homePhone)},
+                      {"work", text(c->workPhone)},
+                      {"cell", text(c->mobilePhone)},
+                      {"url", text(c->homePage)}};
+        o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
+        expected.append(o);
+    }
+    QFile json(root.path() + "/expected.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(expected).toJson());
+    json.close();
+
+    QProcess python;
+    python.start("/usr/bin/python3", {vcardCheckScript(), json.fileName()});
+    QVERIFY(python.waitForFinished(60000));
+    const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());
+}
+
+void tst_BackupExport::writeFailuresAreCounted() {
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full on this system");
+    OwnedRecords owned;
+    owned.content("photo.jpg", QByteArray(64 * 1024, 'x'));
+    auto* sms = new PRBlackBerrySMSMessageNode;
+    sms->content = "hello";
+    owned.records.smsList << sms;
+    QTemporaryDir root;
+    const QString folder = exportFolderFor(root.path());
+    // Files that lead to a device which refuses every write.
+    QVERIFY(QDir().mkpath(folder + "/Message"));
+    QVERIFY(QDir().mkpath(folder + "/Content Store"));
+    QVERIFY(QFile::link("/dev/full", folder + "/Message/Message.txt"));
+    QVERIFY(QFile::link("/dev/full", folder + "/Content Store/photo.jpg"));
+    QCOMPARE(writeMessageListing(owned.records.smsList, folder).failed, 1);
+    QCOMPARE(writeContentStoreFiles(owned.records.contentList, folder).failed, 1);
+    const WriteTally all = exportAll(owned.records, folder);
+    QCOMPARE(all.failed, 2);
+    QVERIFY(!writeWholeFile("/dev/full", "x"));
+    // A category folder that cannot be made (a file stands in its place) fails its writer.
+    QTemporaryDir other;
+    const QString blocked = exportFolderFor(other.path());
+    QVERIFY(QDir().mkpath(blocked));
+    QFile blocker(blocked + "/Note");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(writeNoteListing({}, blocked).failed, 1);
+}
+
+void tst_BackupExport::emptyExportFolderWritesNothing() {
+    OwnedRecords owned;
+    owned.contact("Ann");
+    const WriteTally tally = exportAll(owned.records, QString());
+    QCOMPARE(tally.written, 0);
+    QCOMPARE(tally.failed, 0);
+    QCOMPARE(writeContactCards(owned.records.contactList, QString()).written, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_BackupExport)
+#include "tst_BackupExport.moc"

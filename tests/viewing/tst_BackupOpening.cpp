@@ -1,0 +1,280 @@
+// Opening a backup: safe unpacking of .bbb archives, the file-or-folder decision, the preparation.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tools/demo/ArchiveWriter.h"
+#include "viewing/BackupOpening.h"
+
+using namespace BackupOpening;
+using Kind = ArchiveEntry::Kind;
+
+Q_DECLARE_METATYPE(QList<ArchiveEntry>)
+Q_DECLARE_METATYPE(BackupOpening::OpeningFailure)
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every path under folder, relative to it, links included but not followed.
+QStringList treeOf(const QString& folder) {
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QDir(folder).relativeFilePath(it.next());
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class tst_BackupOpening : public QObject {
+    Q_OBJECT
+  private slots:
+    void hostileEntriesStayInside_data();
+    void hostileEntriesStayInside();
+    void plantedLinkInDestinationIsNotFollowed();
+    void existingFilesAreOverwritten();
+    void notAnArchiveIsReported();
+    void databasesShape_data();
+    void databasesShape();
+    void prepareIpdIsReadDirectly();
+    void prepareUpperCaseSuffixIsReadAsIpd();
+    void prepareMissingFileIsUnreadable();
+    void prepareBrokenArchiveIsNotUnpacked();
+    void prepareArchiveWithoutBackup();
+    void prepareSecondArchiveReplacesFirst();
+    void removeFolderRemovesLinkNotTarget();
+};
+
+void tst_BackupOpening::hostileEntriesStayInside_data() {
+    QTest::addColumn<QList<ArchiveEntry>>("entries");
+    QTest::addColumn<int>("refused");
+    // Each hostile entry is followed by a good one, which must still be unpacked.
+    const ArchiveEntry good{"Databases/1.dat", "good", Kind::File, {}};
+    QTest::newRow("dot-dot climbs out") << QList<ArchiveEntry>{{"../x", "evil", Kind::File, {}}, good} << 1;
+    QTest::newRow("dot-dot inside a path")
+        << QList<ArchiveEntry>{{"Databases/../../x", "evil", Kind::File, {}}, good} << 1;
+    QTest::newRow("backslash dot-dot") << QList<ArchiveEntry>{{"..\\x", "evil", Kind::File, {}}, good} << 1;
+    QTest::newRow("absolute path") << QList<ArchiveEntry>{{"@OUTSIDE@/x", "evil", Kind::File, {}}, good} << 1;
+    QTest::newRow("drive letter") << QList<ArchiveEntry>{{"C:/x", "evil", Kind::File, {}}, good} << 1;
+    QTest::newRow("symlink out, then a file through it")
+        << QList<ArchiveEntry>{{"link", {}, Kind::SymbolicLink, "../outside"},
+                               {"link/x", "evil", Kind::File, {}},
+                               good}
+        << 1;
+    QTest::newRow("symlink to an absolute folder, then a file through it")
+        << QList<ArchiveEntry>{{"Databases/abs", {}, Kind::SymbolicLink, "@OUTSIDE@"},
+                               {"Databases/abs/x", "evil", Kind::File, {}},
+                               good}
+        << 1;
+    QTest::newRow("relative symlink climbing from a subfolder")
+        << QList<ArchiveEntry>{{"Databases/up", {}, Kind::SymbolicLink, "../../outside/secret"}, good} << 1;
+    QTest::newRow("symlink that stays inside is kept")
+        << QList<ArchiveEntry>{good, {"Databases/same", {}, Kind::SymbolicLink, "1.dat"}} << 0;
+}
+
+void tst_BackupOpening::hostileEntriesStayInside() {
+    QFETCH(QList<ArchiveEntry>, entries);
+    QFETCH(int, refused);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString outside = root.path() + "/outside";
+    const QString destination = root.path() + "/work";
+    writeFile(outside + "/secret", "secret");
+    for (ArchiveEntry& entry : entries) {
+        entry.name.replace("@OUTSIDE@", outside);
+        entry.linkTarget.replace("@OUTSIDE@", outside);
+    }
+    const QString archive = root.path() + "/hostile.zip";
+    QVERIFY(writeZipArchive(archive, entries));
+
+    const UnpackReport report = UnzipFileWithZlib(archive, destination);
+    QVERIFY(report.opened);
+    QCOMPARE(report.refused, refused);
+    QCOMPARE(treeOf(outside), QStringList{"secret"});
+    QCOMPARE(readAll(outside + "/secret"), QByteArray("secret"));
+    QCOMPARE(treeOf(root.path()).filter(QRegularExpression("^[^/]*$")),
+             (QStringList{"hostile.zip", "outside", "work"}));
+    QCOMPARE(readAll(destination + "/Databases/1.dat"), QByteArray("good"));
+    // Nothing unpacked is a link that leads out.
+    for (const QString& path : treeOf(destination)) {
+        const QFileInfo info(destination + '/' + path);
+        if (info.isSymLink())
+            QVERIFY2(info.canonicalFilePath().startsWith(QDir(destination).canonicalPath()),
+                     qPrintable(path));
+    }
+}
+
+void tst_BackupOpening::plantedLinkInDestinationIsNotFollowed() {
+    QTemporaryDir root;
+    const QString outside = root.path() + "/outside";
+    const QString destination = root.path() + "/work";
+    QDir().mkpath(outside);
+    QDir().mkpath(destination);
+    QVERIFY(QFile::link(outside, destination + "/Databases"));
+    const QString archive = root.path() + "/a.zip";
+    QVERIFY(writeZipArchive(archive, {{"Databases/1.dat", "data", Kind::File, {}}}));
+    UnzipFileWithZlib(archive, destination);
+    QCOMPARE(treeOf(outside), QStringList());
+}
+
+void tst_BackupOpening::existingFilesAreOverwritten() {
+    QTemporaryDir root;
+    const QString destination = root.path() + "/work";
+    writeFile(destination + "/Databases/Databases.ipd", "old and longer");
+    const QString archive = root.path() + "/a.zip";
+    QVERIFY(writeZipArchive(archive, {{"Databases/", {}, Kind::Folder, {}},
+                                      {"Databases/Databases.ipd", "new", Kind::File, {}},
+                                      {"Manifest.xml", "<m/>", Kind::File, {}}}));
+    const UnpackReport report = UnzipFileWithZlib(archive, destination);
+    QVERIFY(report.opened);
+    QCOMPARE(report.extracted, 3);
+    QCOMPARE(report.refused, 0);
+    QCOMPARE(readAll(destination + "/Databases/Databases.ipd"), QByteArray("new"));
+    QCOMPARE(readAll(destination + "/Manifest.xml"), QByteArray("<m/>"));
+}
+
+void tst_BackupOpening::notAnArchiveIsReported() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/plain.zip", QByteArray(4096, 'x'));
+    const UnpackReport report = UnzipFileWithZlib(root.path() + "/plain.zip", root.path() + "/work");
+    QVERIFY(!report.opened);
+    QVERIFY(!report.error.isEmpty());
+    QCOMPARE(report.extracted, 0);
+    QVERIFY(!UnzipFileWithZlib(root.path() + "/missing.zip", root.path() + "/work").opened);
+}
+
+void tst_BackupOpening::databasesShape_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("folderMode");
+    QTest::addColumn<OpeningFailure>("failure");
+    const OpeningFailure none = OpeningFailure::None;
+    QTest::newRow("1.dat selects the folder") << QStringList{"1.dat", "2.dat"} << "" << true << none;
+    QTest::newRow("1.dat wins over Databases.ipd")
+        << QStringList{"1.dat", "Databases.ipd"} << "" << true << none;
+    QTest::newRow("Databases.ipd alone is one file")
+        << QStringList{"Databases.ipd"} << "/Databases.ipd" << false << none;
+    QTest::newRow("Databases.ipd wins over uid-named files")
+        << QStringList{"Databases.ipd", "125.dat"} << "/Databases.ipd" << false << none;
+    QTest::newRow("uid-named files select the folder")
+        << QStringList{"125.dat", "3.dat"} << "" << true << none;
+    QTest::newRow("upper-case .DAT counts") << QStringList{"77.DAT"} << "" << true << none;
+    QTest::newRow("nothing usable") << QStringList{"Manifest.xml"} << "" << false
+                                    << OpeningFailure::ArchiveHoldsNoBackup;
+    QTest::newRow("a folder named x.dat is no database")
+        << QStringList{"x.dat/inner"} << "" << false << OpeningFailure::ArchiveHoldsNoBackup;
+    QTest::newRow("no Databases folder at all")
+        << QStringList{} << "" << false << OpeningFailure::ArchiveHoldsNoBackup;
+}
+
+void tst_BackupOpening::databasesShape() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, path);
+    QFETCH(bool, folderMode);
+    QFETCH(OpeningFailure, failure);
+    QTemporaryDir root;
+    const QString folder = root.path() + "/Databases";
+    for (const QString& name : files)
+        writeFile(folder + '/' + name, "x");
+    const PreparedBackup prepared = chooseDatabasesShape(folder);
+    QCOMPARE(prepared.failure, failure);
+    QCOMPARE(prepared.folderMode, folderMode);
+    if (failure == OpeningFailure::None)
+        QCOMPARE(prepared.path, folder + path);
+}
+
+void tst_BackupOpening::prepareIpdIsReadDirectly() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/x.ipd", "Inter@ctive Pager Backup/Restore File");
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.ipd", root.path() + "/work");
+    QCOMPARE(prepared.failure, OpeningFailure::None);
+    QCOMPARE(prepared.path, root.path() + "/x.ipd");
+    QVERIFY(!prepared.folderMode);
+    QVERIFY(!QFileInfo::exists(root.path() + "/work"));
+}
+
+void tst_BackupOpening::prepareUpperCaseSuffixIsReadAsIpd() {
+    QTemporaryDir root;
+    QVERIFY(writeZipArchive(root.path() + "/x.BBB", {{"Databases/1.dat", "x", Kind::File, {}}}));
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.BBB", root.path() + "/work");
+    QCOMPARE(prepared.path, root.path() + "/x.BBB");
+    QVERIFY(!prepared.folderMode);
+    QVERIFY(!QFileInfo::exists(root.path() + "/work"));
+}
+
+void tst_BackupOpening::prepareMissingFileIsUnreadable() {
+    QTemporaryDir root;
+    QCOMPARE(PrepareBackupFile(root.path() + "/gone.ipd", root.path() + "/work").failure,
+             OpeningFailure::FileUnreadable);
+    QCOMPARE(PrepareBackupFile(root.path() + "/gone.bbb", root.path() + "/work").failure,
+             OpeningFailure::FileUnreadable);
+    QCOMPARE(PrepareBackupFile(root.path(), root.path() + "/work").failure, OpeningFailure::FileUnreadable);
+    QVERIFY(!failureText(OpeningFailure::FileUnreadable).contains('\n'));
+}
+
+void tst_BackupOpening::prepareBrokenArchiveIsNotUnpacked() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/x.bbb", QByteArray(1000, '\0'));
+    QCOMPARE(PrepareBackupFile(root.path() + "/x.bbb", root.path() + "/work").failure,
+             OpeningFailure::ArchiveNotUnpacked);
+}
+
+void tst_BackupOpening::prepareArchiveWithoutBackup() {
+    QTemporaryDir root;
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb", {{"Manifest.xml", "<m/>", Kind::File, {}}}));
+    QCOMPARE(PrepareBackupFile(root.path() + "/x.bbb", root.path() + "/work").failure,
+             OpeningFailure::ArchiveHoldsNoBackup);
+}
+
+void tst_BackupOpening::prepareSecondArchiveReplacesFirst() {
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    QVERIFY(writeZipArchive(root.path() + "/first.bbb", {{"Databases/1.dat", "one", Kind::File, {}},
+                                                         {"Databases/.hidden", "h", Kind::File, {}},
+                                                         {"Databases/2.dat", "two", Kind::File, {}}}));
+    QVERIFY(
+        writeZipArchive(root.path() + "/second.bbb", {{"Databases/Databases.ipd", "ipd", Kind::File, {}}}));
+
+    PreparedBackup prepared = PrepareBackupFile(root.path() + "/first.bbb", work);
+    QCOMPARE(prepared.failure, OpeningFailure::None);
+    QVERIFY(prepared.folderMode);
+    QCOMPARE(prepared.path, work + "/Databases");
+    QCOMPARE(readAll(work + "/BlackBerry.zip"), readAll(root.path() + "/first.bbb"));
+
+    prepared = PrepareBackupFile(root.path() + "/second.bbb", work);
+    QCOMPARE(prepared.failure, OpeningFailure::None);
+    QVERIFY(!prepared.folderMode);
+    QCOMPARE(prepared.path, work + "/Databases/Databases.ipd");
+    QCOMPARE(treeOf(work + "/Databases"), QStringList{"Databases.ipd"});
+    QCOMPARE(readAll(work + "/BlackBerry.zip"), readAll(root.path() + "/second.bbb"));
+}
+
+void tst_BackupOpening::removeFolderRemovesLinkNotTarget() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/target/keep", "keep");
+    QVERIFY(QFile::link(root.path() + "/target", root.path() + "/link"));
+    RemoveFolder(QFileInfo(root.path() + "/link"));
+    QVERIFY(!QFileInfo(root.path() + "/link").isSymLink());
+    QCOMPARE(readAll(root.path() + "/target/keep"), QByteArray("keep"));
+    RemoveFolder(QFileInfo(root.path() + "/target"));
+    QVERIFY(!QFileInfo::exists(root.path() + "/target"));
+    RemoveFolder(QFileInfo(root.path() + "/never-there"));
+}
+
+QTEST_GUILESS_MAIN(tst_BackupOpening)
+#include "tst_BackupOpening.moc"

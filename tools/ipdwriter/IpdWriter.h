@@ -1,0 +1,105 @@
+// Writes backup containers (whole .ipd files and single-database files) for tests, the benchmark, the
+// demo backup and the fuzz seeds. Not part of the shipped program.
+//
+// In memory, for small fixtures:
+//     using namespace IpdFields;
+//     QVector<IpdRecord> records;
+//     records.append({0, memoFields("Shopping", "milk")});             // database 0 = "Memos"
+//     records.append({1, smsFields(true, "+15551234", "hello", ms)});  // database 1 = "SMS Messages"
+//     QByteArray ipd = buildIpdFile({"Memos", "SMS Messages"}, records);
+//     QByteArray single = buildDatabaseFile("Memos", {{0, memoFields("a", "b")}});
+//     writeBytes("/tmp/x.ipd", ipd);
+//
+// Streaming, for large files: IpdWriter writer(&file, names); writer.writeRecord(id, fields); ...
+//
+// Names are written with their trailing NUL (the stored length counts it), the header carries the usual
+// signature, 0x0A and the version byte. An IpdRecord can lie about its length (lengthOverride) and
+// writeRaw appends anything, e.g. endMarker(), to build damaged or quirky files.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+struct IpdField {
+    quint8 type = 0;
+    QByteArray data;
+};
+
+struct IpdRecord {
+    quint16 databaseId = 0;
+    QVector<IpdField> fields;
+    // When 0 or more, written as the record length instead of the true one.
+    qint64 lengthOverride = -1;
+    quint8 version = 0;
+    quint16 handle = 0;
+    quint32 uniqueId = 0;
+};
+
+class IpdWriter {
+  public:
+    // Writes the 42-byte header and the name table at once. For a single-database file pass one name.
+    IpdWriter(QIODevice* out, const QList<QByteArray>& databaseNames, quint8 version = 2);
+
+    void writeRecord(const IpdRecord& record);
+    void writeRecord(quint16 databaseId, const QVector<IpdField>& fields);
+    void writeRaw(const QByteArray& bytes);
+
+    qint64 bytesWritten() const { return m_written; }
+    // False once any write failed.
+    bool ok() const { return m_ok; }
+
+  private:
+    void put(const QByteArray& bytes);
+
+    QIODevice* m_out;
+    qint64 m_written = 0;
+    bool m_ok = true;
+    quint32 m_nextUniqueId = 1;
+};
+
+QByteArray buildIpdFile(const QList<QByteArray>& databaseNames, const QVector<IpdRecord>& records,
+                        const QByteArray& trailer = QByteArray(), quint8 version = 2);
+// One database file as a .bbb archive's "Databases" folder holds them; the records' ids are written
+// as they are (the reader ignores them).
+QByteArray buildDatabaseFile(const QByteArray& databaseName, const QVector<IpdRecord>& records,
+                             const QByteArray& trailer = QByteArray());
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// The bytes of a field list, as they stand inside a record (or inside a wrapper field).
+QByteArray serializeFields(const QVector<IpdField>& fields);
+// The 2 bytes 0xFFFF that end some files.
+QByteArray endMarker();
+
+// Realistic field layouts per database.
+namespace IpdFields {
+
+QByteArray le(quint64 value, int width);
+IpdField text(quint8 type, const QString& value); // UTF-8 with a trailing NUL
+IpdField bytes(quint8 type, const QByteArray& value);
+IpdField integer(quint8 type, quint64 value, int width); // little-endian
+
+enum class SmsCoding : quint8 { Default = 0, EightBit = 1, Ucs2 = 2 };
+// Field 1 (46 bytes: direction at 0, u64 milliseconds at 13, coding at 29), field 2 (4 bytes, then the
+// number), field 4 (the body, UTF-8 or UCS-2 big-endian by coding).
+QVector<IpdField> smsFields(bool received, const QString& number, const QString& body, quint64 milliseconds,
+                            SmsCoding coding = SmsCoding::Default);
+// Types 2 (call type byte), 3 (seconds, 4 bytes), 12 (number), 31 (name, when not empty).
+QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType, quint32 seconds);
+// Header fields 0x02, 0x03, 0x05, then one 0x0A field holding the ordinary fields.
+QVector<IpdField> contactFields(const QVector<IpdField>& ordinary);
+// Header fields 0x02, 0x03, 0x05, then one 0x0A field holding 4 bytes and the ordinary fields.
+QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary);
+QVector<IpdField> calendarFields(const QString& subject, const QString& information);
+QVector<IpdField> memoFields(const QString& title, const QString& body);
+// Type 1 (name), type 7 (8-byte size), then type 7 chunks of at most 0xFFFE bytes.
+QVector<IpdField> contentStoreFields(const QString& fileName, const QByteArray& data);
+// Types 111 (first address), 114 (further addresses), 103 (part name), 105 (8-byte size, then chunks).
+QVector<IpdField> mmsFields(const QStringList& addresses, const QString& partName, const QByteArray& part);
+// A small PNG picture for a contact's type 77 field.
+QByteArray pngPicture(int width, int height);
+
+} // namespace IpdFields

@@ -1,0 +1,305 @@
+#include "viewing/BackupExport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace BackupExport {
+
+namespace {
+
+// Room for "_NNNN" and ".vcf" below the usual 255-byte limit of a file name.
+constexpr int kMaxNameBytes = 200;
+const char* const kUnknownName = "Unkown";
+
+// name split into stem and extension (with its dot); a leading dot is no extension.
+void splitExtension(const QString& name, QString& stem, QString& extension) {
+    const int dot = name.lastIndexOf('.');
+    if (dot <= 0) {
+        stem = name;
+        extension.clear();
+        return;
+    }
+    stem = name.left(dot);
+    extension = name.mid(dot);
+}
+
+// The folder of one category, created if needed; empty when it cannot be made.
+QString categoryFolder(const QString& exportFolder, const char* name) {
+    const QString folder = exportFolder + '/' + QLatin1String(name);
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+// One listing entry: each caption directly followed by its text and two blanks, then two line feeds.
+template <typename Node, typename Items> QString entryText(const Node& node, const Items& items) {
+    QString entry;
+    for (const auto& item : items)
+        entry += QLatin1String(item.first) + (node.*(item.second)) + "  ";
+    return entry + "\n\n";
+}
+
+template <typename Node, size_t N>
+QByteArray listing(const QList<Node*>& list, const std::pair<const char*, QString Node::*> (&items)[N]) {
+    QString text;
+    for (const Node* node : list)
+        text += entryText(*node, items);
+    return text.toUtf8();
+}
+
+const std::pair<const char*, QString PRBlackBerrySMSMessageNode::*> kMessageItems[] = {
+    {"Phone: ", &PRBlackBerrySMSMessageNode::phoneNumber},
+    {"Type: ", &PRBlackBerrySMSMessageNode::messageType},
+    {"Content: ", &PRBlackBerrySMSMessageNode::content}};
+const std::pair<const char*, QString PRBlackBerryNoteNode::*> kNoteItems[] = {
+    {"Title: ", &PRBlackBerryNoteNode::title}, {"Content: ", &PRBlackBerryNoteNode::content}};
+const std::pair<const char*, QString PRBlackBerryCallNode::*> kCallItems[] = {
+    {"Name: ", &PRBlackBerryCallNode::name},
+    {"Phone: ", &PRBlackBerryCallNode::phoneNumber},
+    {"Type: ", &PRBlackBerryCallNode::callType},
+    {"Duration: ", &PRBlackBerryCallNode::duration}};
+const std::pair<const char*, QString PRBlackBerryCalenderNode::*> kCalendarItems[] = {
+    {"Subject: ", &PRBlackBerryCalenderNode::subject},
+    {"Information: ", &PRBlackBerryCalenderNode::information}};
+const std::pair<const char*, QString PRBlackBerryMMSMessageNode::*> kMmsItems[] = {
+    {"Number: ", &PRBlackBerryMMSMessageNode::number},
+    {"ContentDataName: ", &PRBlackBerryMMSMessageNode::contentDataName},
+    {"ContentType: ", &PRBlackBerryMMSMessageNode::contentType}};
+
+WriteTally writeListing(const QString& exportFolder, const char* folderName, const char* fileName,
+                        const QByteArray& bytes) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    const QString folder = categoryFolder(exportFolder, folderName);
+    if (folder.isEmpty() || !writeWholeFile(folder + '/' + QLatin1String(fileName), bytes))
+        ++tally.failed;
+    else
+        ++tally.written;
+    return tally;
+}
+
+} // namespace
+
+QString exportFolderFor(const QString& chosenFolder) {
+    return chosenFolder + "/Quorvane";
+}
+
+QString safeFileName(const QString& name) {
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool refused = u < 0x20 || u == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
+        safe += refused ? QChar('_') : c;
+    }
+    safe = safe.trimmed();
+    // Trailing dots and blanks are dropped by some file systems, which would merge two names.
+    while (!safe.isEmpty() && (safe.endsWith('.') || safe.endsWith(' ')))
+        safe.chop(1);
+    if (safe.toUtf8().size() > kMaxNameBytes) {
+        QString stem, extension;
+        splitExtension(safe, stem, extension);
+        if (extension.toUtf8().size() > kMaxNameBytes / 4)
+            extension.clear();
+        while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaxNameBytes)
+            stem.chop(stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+        safe = stem + extension;
+    }
+    return safe.isEmpty() ? QString::fromLatin1(kUnknownName) : safe;
+}
+
+QString lastPathComponent(const QString& path) {
+    const int separator = qMax(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return path.mid(separator + 1);
+}
+
+QString uniqueFileName(const QString& name, QSet<QString>& taken) {
+    QString candidate = name;
+    if (taken.contains(candidate.toLower())) {
+        QString stem, extension;
+        splitExtension(name, stem, extension);
+        for (int n = 1;; ++n) {
+            candidate = stem + '_' + QString::number(n) + extension;
+            if (!taken.contains(candidate.toLower()))
+                break;
+        }
+    }
+    taken.insert(candidate.toLower());
+    return candidate;
+}
+
+QString escapeVCardValue(const QString& value) {
+    QString escaped;
+    escaped.reserve(value.size() + 8);
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == '\\' || c == ',' || c == ';') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\r') {
+            // CR LF is one line break.
+            if (i + 1 < value.size() && value.at(i + 1) == '\n')
+                ++i;
+            escaped += "\\n";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QByteArray vCardText(const PRBlackBerryContactNode& contact) {
+    QString text = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    text += "FN:" + escapeVCardValue(contact.name) + "\r\n";
+    text += "N:" + escapeVCardValue(contact.name) + "\r\n";
+    text += "ORG:" + escapeVCardValue(contact.company) + "\r\n";
+    text += "EMAIL;INTERNET;HOME;PREF:" + escapeVCardValue(contact.email) + "\r\n";
+    text += "TEL;HOME;PREF:" + escapeVCardValue(contact.homePhone) + "\r\n";
+    text += "TEL;WORK;PREF:" + escapeVCardValue(contact.workPhone) + "\r\n";
+    text += "TEL;CELL;PREF:" + escapeVCardValue(contact.mobilePhone) + "\r\n";
+    text += "URL:" + escapeVCardValue(contact.homePage) + "\r\n";
+    QByteArray bytes = text.toUtf8();
+    if (!contact.photo.isNull()) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        contact.photo.save(&buffer, "JPEG", 90);
+        bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
+    }
+    // Every content line of a vCard ends with CRLF, the last one too.
+    bytes += "END:VCARD\r\n";
+    return bytes;
+}
+
+QByteArray messageListing(const QList<PRBlackBerrySMSMessageNode*>& list) {
+    return listing(list, kMessageItems);
+}
+QByteArray noteListing(const QList<PRBlackBerryNoteNode*>& list) {
+    return listing(list, kNoteItems);
+}
+QByteArray callListing(const QList<PRBlackBerryCallNode*>& list) {
+    return listing(list, kCallItems);
+}
+QByteArray calendarListing(const QList<PRBlackBerryCalenderNode*>& list) {
+    return listing(list, kCalendarItems);
+}
+QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list) {
+    return listing(list, kMmsItems);
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    const QString folder = categoryFolder(exportFolder, "Content Store");
+    if (folder.isEmpty()) {
+        tally.failed += qMax(1, list.size());
+        return tally;
+    }
+    QSet<QString> taken;
+    for (const PRBlackBerryContentNode* node : list) {
+        const QString name = uniqueFileName(safeFileName(lastPathComponent(node->fileName)), taken);
+        if (writeWholeFile(folder + '/' + name, node->data))
+            ++tally.written;
+        else
+            ++tally.failed;
+    }
+    return tally;
+}
+
+WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    const QString folder = categoryFolder(exportFolder, "Contact");
+    if (folder.isEmpty()) {
+        tally.failed += qMax(1, list.size());
+        return tally;
+    }
+    for (const PRBlackBerryContactNode* node : list) {
+        // An existing vCard is never overwritten: a second export adds numbered siblings.
+        const QString name = safeFileName(node->name);
+        QString path = folder + '/' + name + ".vcf";
+        for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+            path = folder + '/' + name + '_' + QString::number(n) + ".vcf";
+        if (writeWholeFile(path, vCardText(*node)))
+            ++tally.written;
+        else
+            ++tally.failed;
+    }
+    return tally;
+}
+
+WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder) {
+    return writeListing(exportFolder, "Message", "Message.txt", messageListing(list));
+}
+
+WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder) {
+    return writeListing(exportFolder, "Note", "Note.txt", noteListing(list));
+}
+
+WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder) {
+    return writeListing(exportFolder, "Call History", "Call Histroy.txt", callListing(list));
+}
+
+WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder) {
+    return writeListing(exportFolder, "Calendar", "Calendar.txt", calendarListing(list));
+}
+
+WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    const QString folder = categoryFolder(exportFolder, "MMS Message");
+    if (folder.isEmpty()) {
+        tally.failed += list.size() + 1;
+        return tally;
+    }
+    // The listing's own name is taken, so no content part can overwrite it.
+    QSet<QString> taken{QStringLiteral("mms message.txt")};
+    for (const PRBlackBerryMMSMessageNode* node : list) {
+        const QString name = uniqueFileName(safeFileName(node->contentDataName), taken);
+        if (writeWholeFile(folder + '/' + name, node->contentData))
+            ++tally.written;
+        else
+            ++tally.failed;
+    }
+    if (writeWholeFile(folder + "/MMS Message.txt", mmsListing(list)))
+        ++tally.written;
+    else
+        ++tally.failed;
+    return tally;
+}
+
+WriteTally exportAll(const BackupRecords& records, const QString& exportFolder) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    if (!QDir().mkpath(exportFolder)) {
+        ++tally.failed;
+        return tally;
+    }
+    tally += writeContentStoreFiles(records.contentList, exportFolder);
+    tally += writeContactCards(records.contactList, exportFolder);
+    tally += writeMessageListing(records.smsList, exportFolder);
+    tally += writeNoteListing(records.noteList, exportFolder);
+    tally += writeCallListing(records.callLogList, exportFolder);
+    tally += writeCalendarListing(records.calendarList, exportFolder);
+    tally += writeMmsListing(records.mmsList, exportFolder);
+    return tally;
+}
+
+} // namespace BackupExport

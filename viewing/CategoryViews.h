@@ -1,0 +1,68 @@
+// The category views of a backup: filling a table from a record list, finding the record behind a
+// clicked row (also after the user sorted the table), and the texts and pictures of the detail panes.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <Qt>
+
+#include <functional>
+
+#include "viewing/BackupRecords.h"
+
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace CategoryViews {
+
+// Item data role that holds the list index of the record a row shows.
+constexpr int kListIndexRole = Qt::UserRole + 1;
+
+// Rebuilds table with one column per width and rowCount rows of cell(row, column) texts; each item
+// carries its row's list index. Sorting is off while the rows go in and on again afterwards, with
+// the rows in list order until the user sorts by a header.
+void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCount,
+               const std::function<QString(int row, int column)>& cell);
+
+void fillContactTable(QTableWidget* table, const QList<PRBlackBerryContactNode*>& list);
+void fillCallTable(QTableWidget* table, const QList<PRBlackBerryCallNode*>& list);
+void fillMessageTable(QTableWidget* table, const QList<PRBlackBerrySMSMessageNode*>& list);
+void fillMmsTable(QTableWidget* table, const QList<PRBlackBerryMMSMessageNode*>& list);
+void fillNoteTable(QTableWidget* table, const QList<PRBlackBerryNoteNode*>& list);
+void fillCalendarTable(QTableWidget* table, const QList<PRBlackBerryCalenderNode*>& list);
+void fillContentTable(QTableWidget* table, const QList<PRBlackBerryContentNode*>& list);
+
+// The list index of the record whose row holds item, or -1 when there is none (null item, an item
+// without an index, or an index outside 0 .. listSize - 1).
+int listIndexOf(const QTableWidgetItem* item, int listSize);
+
+// The texts of the contact pane, captions included.
+struct ContactPane {
+    QString name;
+    QString title;
+    QString company;
+    QString homePhone;
+    QString workPhone;
+    QString mobilePhone;
+    QString email;
+    QString pinNumber;
+    QString homePage;
+    QString address;
+    QString birthday;
+    QString note;
+};
+ContactPane contactPane(const PRBlackBerryContactNode& contact);
+
+// The contact's photo at 130 x 100, or the skin's contact picture when it has none.
+QImage contactPicture(const PRBlackBerryContactNode& contact);
+
+// True when the file name's extension (after its last dot) names an image the preview decodes.
+bool isPreviewedImage(const QString& fileName);
+
+// A content-store file's preview: its data decoded as an image at 201 x 161 for the image
+// extensions (a null image when the data does not decode), else the skin's document picture.
+QImage contentPreview(const PRBlackBerryContentNode& content);
+
+} // namespace CategoryViews
