@@ -1,0 +1,321 @@
+// The window's backup side driven as a user drives it: the real file dialogs (accepted by a timer),
+// the scan frame, the category views, sorting and clicking rows, export, failures and a second opening.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSemaphore>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "SmallBackup.h"
+#include "app/Quorvane.h"
+#include "backup/PRBBScanThread.h"
+#include "backup/PRBlackBerryNoteNode.h"
+#include "viewing/BackupOpening.h"
+
+Q_DECLARE_METATYPE(BbbShape)
+
+namespace {
+
+// Waits for the next modal file dialog, chooses path in it and accepts it, as a user would; tries again
+// for as long as the dialog stays open.
+void acceptNextFileDialog(const QString& path) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->accept();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (QFileInfo(dialog->directory().path()) != QFileInfo(folder)) {
+            dialog->setDirectory(folder);
+            return;
+        }
+        // Typed into the dialog's name field, relative to its folder, as a user would; works for files and
+        // folders alike.
+        auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!nameField)
+            return;
+        nameField->setText(QFileInfo(path).fileName());
+        // accept() is protected in QFileDialog and public in QDialog.
+        static_cast<QDialog*>(dialog)->accept();
+        if (!dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+QStringList columnTexts(const QTableWidget* table, int column) {
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+void clickRow(QTableWidget* table, int row, int column = 0) {
+    const QRect cell = table->visualItemRect(table->item(row, column));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void clickHeader(QTableWidget* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+}
+
+// The window with a backup opened through its own button and dialog.
+void openBackup(Quorvane& window, const QString& path) {
+    acceptNextFileDialog(path);
+    QTest::mouseClick(window.ui.SelectButton, Qt::LeftButton);
+}
+
+} // namespace
+
+class tst_QuorvaneBackup : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void openIpdShowsScanThenContacts();
+    void openBbbShapes_data();
+    void openBbbShapes();
+    void sortedRowsShowTheClickedRecord();
+    void exportWritesTheTree();
+    void openingFailuresSayWhat_data();
+    void openingFailuresSayWhat();
+    void secondOpeningDeliversEachRecordOnce();
+    void openingWhileReadingIsRefused();
+
+  private:
+    QTemporaryDir m_root;
+    QString m_ipd;
+};
+
+void tst_QuorvaneBackup::initTestCase() {
+    Q_INIT_RESOURCE(quorvane);
+    QVERIFY(m_root.isValid());
+    m_ipd = m_root.filePath("small.ipd");
+    QVERIFY(writeBytes(m_ipd, wholeIpdFile(SmallBackup::databases())));
+}
+
+void tst_QuorvaneBackup::openIpdShowsScanThenContacts() {
+    Quorvane window;
+    window.show();
+    openBackup(window, m_ipd);
+    QCOMPARE(window.size(), QSize(849, 620));
+    QVERIFY(window.ui.Resultframe->isVisible());
+    QVERIFY(!window.ui.Welcomeframe->isVisible());
+    QVERIFY(window.ui.ScanFrame->isVisible());
+    QVERIFY(!window.ui.ContactFrame->isVisible());
+    QCOMPARE(window.bbScanThread->path, m_ipd);
+    QVERIFY(!window.bbScanThread->folderMode);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(!window.ui.ScanFrame->isVisible());
+    QCOMPARE(columnTexts(window.ui.contantTableWidget, 0), SmallBackup::contactNames());
+    QVERIFY(window.bbScanThread->wait(10000));
+}
+
+void tst_QuorvaneBackup::openBbbShapes_data() {
+    QTest::addColumn<BbbShape>("shape");
+    QTest::addColumn<QString>("readPath");
+    QTest::addColumn<bool>("folderMode");
+    QTest::newRow("Databases/Databases.ipd") << BbbShape::WholeFile << "/Databases/Databases.ipd" << false;
+    QTest::newRow("Databases/1.dat ...") << BbbShape::NumberedFiles << "/Databases" << true;
+    QTest::newRow("Databases/<uid>.dat with a manifest") << BbbShape::UidFiles << "/Databases" << true;
+}
+
+void tst_QuorvaneBackup::openBbbShapes() {
+    QFETCH(BbbShape, shape);
+    QFETCH(QString, readPath);
+    QFETCH(bool, folderMode);
+    const QString archive = m_root.filePath("small.bbb");
+    QVERIFY(writeZipArchive(archive, bbbEntries(SmallBackup::databases(), shape)));
+    Quorvane window;
+    window.show();
+    openBackup(window, archive);
+    QCOMPARE(window.bbScanThread->path, BackupOpening::workFolder() + readPath);
+    QCOMPARE(window.bbScanThread->folderMode, folderMode);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+    QTRY_COMPARE(window.contactList->size(), 4);
+    QCOMPARE(window.smsList->size(), 3);
+    QCOMPARE(window.noteList->size(), 2);
+    QCOMPARE(window.callLogList->size(), 2);
+    QCOMPARE(window.calendarList->size(), 1);
+    QCOMPARE(window.mmsList->size(), 1);
+    QCOMPARE(window.contentList->size(), 2);
+}
+
+void tst_QuorvaneBackup::sortedRowsShowTheClickedRecord() {
+    Quorvane window;
+    window.show();
+    openBackup(window, m_ipd);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+
+    QTableWidget* contacts = window.ui.contantTableWidget;
+    clickHeader(contacts, 0);
+    QStringList sorted = SmallBackup::contactNames();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(columnTexts(contacts, 0), sorted);
+    for (int row = 0; row < contacts->rowCount(); ++row) {
+        const QString name = contacts->item(row, 0)->text();
+        clickRow(contacts, row, row % 3);
+        QCOMPARE(window.ui.ContactNamelab->text(), name);
+        QCOMPARE(window.ui.contactPhoneNumlab->text(), "Home Phone: " + SmallBackup::homePhoneOf(name));
+        const QSize picture = window.ui.ContactImagelab->pixmap(Qt::ReturnByValue).size();
+        QCOMPARE(picture, name == "Ann Lee" ? QSize(130, 100) : QSize(128, 128));
+    }
+    clickRow(contacts, sorted.indexOf("Ann Lee"));
+    QCOMPARE(window.ui.contactMoblieCalllab->text(), QString("Mobile Phone: +44 7700 900101"));
+    QCOMPARE(window.ui.contactWorkCall->text(), QString("Work Phone: +44 20 7946 0101"));
+    QCOMPARE(window.ui.contactPinNumlab->text(), QString("PinNumber: 2A00F00"));
+    QCOMPARE(window.ui.ContactImagelab->pixmap(Qt::ReturnByValue).toImage().pixelColor(65, 50),
+             QColor(30, 144, 255));
+
+    QTest::mouseClick(window.ui.messageButton, Qt::LeftButton);
+    QVERIFY(window.ui.MessageFrame->isVisible());
+    QVERIFY(!window.ui.ContactFrame->isVisible());
+    QTableWidget* messages = window.ui.messageTableWidget;
+    clickHeader(messages, 2);
+    QCOMPARE(columnTexts(messages, 2).first(), QString("Dinner at 7?"));
+    for (int row = 0; row < messages->rowCount(); ++row) {
+        clickRow(messages, row, 1);
+        QCOMPARE(window.ui.MessagaeContent->text(), messages->item(row, 2)->text());
+    }
+
+    QTest::mouseClick(window.ui.noteButton, Qt::LeftButton);
+    QTableWidget* notes = window.ui.noteTableWidget;
+    clickHeader(notes, 0);
+    clickHeader(notes, 0); // descending: Wi-Fi first
+    QCOMPARE(notes->item(0, 0)->text(), QString("Wi-Fi"));
+    clickRow(notes, 0);
+    QCOMPARE(window.ui.noteContentlab->text(), QString("Ask Margaret"));
+
+    QTest::mouseClick(window.ui.ContentButton, Qt::LeftButton);
+    QTableWidget* content = window.ui.ContentTableWidget;
+    clickHeader(content, 0);
+    QCOMPARE(columnTexts(content, 0),
+             (QStringList{"/store/home/user/documents/list.txt", "/store/home/user/pictures/sunset.png"}));
+    clickRow(content, 1);
+    QCOMPARE(window.ui.ContentImage->pixmap(Qt::ReturnByValue).size(), QSize(201, 161));
+    clickRow(content, 0);
+    QCOMPARE(
+        window.ui.ContentImage->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32),
+        QImage(":/Quorvane/Skin/documentImg.png").convertToFormat(QImage::Format_ARGB32));
+
+    QTest::mouseClick(window.ui.callButton, Qt::LeftButton);
+    QCOMPARE(columnTexts(window.ui.callTableWidget, 2), (QStringList{"Ingoing", "Outgoing"}));
+    QTest::mouseClick(window.ui.mmsButton, Qt::LeftButton);
+    QCOMPARE(columnTexts(window.ui.MMSTableWidget, 2), QStringList{"note.txt"});
+    QTest::mouseClick(window.ui.calButton, Qt::LeftButton);
+    QCOMPARE(columnTexts(window.ui.caldTableWidget, 1), QStringList{"Cedar Dental, check-up"});
+    QVERIFY(window.ui.CaldFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+}
+
+void tst_QuorvaneBackup::exportWritesTheTree() {
+    Quorvane window;
+    window.show();
+    openBackup(window, m_ipd);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+    QTemporaryDir chosen;
+    acceptNextFileDialog(chosen.path());
+    QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    QCOMPARE(SmallBackup::treeOf(chosen.filePath("Quorvane")), SmallBackup::exportTree());
+    QVERIFY(
+        window.ui.statusBar->currentMessage().startsWith("Export written to " + chosen.filePath("Quorvane")));
+}
+
+void tst_QuorvaneBackup::openingFailuresSayWhat_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("line");
+    QTemporaryDir scratch;
+    writeZipArchive(scratch.filePath("m.zip"), {{"Manifest.xml", "<m/>", ArchiveEntry::Kind::File, {}}});
+    QFile manifestOnly(scratch.filePath("m.zip"));
+    manifestOnly.open(QIODevice::ReadOnly);
+    QTest::newRow("not an archive") << QByteArray(500, 'x') << "The archive cannot be unpacked.";
+    QTest::newRow("archive without backup") << manifestOnly.readAll() << "The archive holds no backup.";
+}
+
+void tst_QuorvaneBackup::openingFailuresSayWhat() {
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, line);
+    const QString path = m_root.filePath("broken.bbb");
+    QVERIFY(writeBytes(path, archive));
+    Quorvane window;
+    window.show();
+    const QString waiting = window.ui.label_8->text();
+    openBackup(window, path);
+    QVERIFY(window.ui.ScanFrame->isVisible());
+    QCOMPARE(window.ui.label_8->text(), line);
+    QVERIFY(!window.bbScanThread->isRunning());
+    // Home, then a good backup: the waiting text is back and the read goes on as usual.
+    QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
+    QVERIFY(window.ui.Welcomeframe->isVisible());
+    openBackup(window, m_ipd);
+    QCOMPARE(window.ui.label_8->text(), waiting);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+}
+
+void tst_QuorvaneBackup::secondOpeningDeliversEachRecordOnce() {
+    Quorvane window;
+    window.show();
+    for (int opening = 1; opening <= 2; ++opening) {
+        openBackup(window, m_ipd);
+        QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+        QVERIFY(window.bbScanThread->wait(10000));
+        QTRY_COMPARE(window.contactList->size(), 4 * opening);
+        QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(window.smsList->size(), 6);
+    QCOMPARE(window.contentList->size(), 4);
+    QCOMPARE(window.ui.contantTableWidget->rowCount(), 8);
+}
+
+void tst_QuorvaneBackup::openingWhileReadingIsRefused() {
+    const QString first = m_root.filePath("first.bbb");
+    const QString second = m_root.filePath("second.bbb");
+    QVERIFY(writeZipArchive(first, bbbEntries(SmallBackup::databases(), BbbShape::NumberedFiles)));
+    QVERIFY(writeZipArchive(second, bbbEntries(SmallBackup::databases(), BbbShape::WholeFile)));
+    Quorvane window;
+    window.show();
+    // The read stops at its first memo until the test lets it go on, so it is surely still running.
+    QSemaphore proceed;
+    const QMetaObject::Connection hold = connect(window.bbScanThread, &PRBBScanThread::ScanNoteFileNode,
+                                                 [&proceed](PRBlackBerryNoteNode*) { proceed.acquire(); });
+    openBackup(window, first);
+    QVERIFY(window.bbScanThread->isRunning());
+    const QString unpacked = BackupOpening::workFolder() + "/Databases";
+    const QStringList filesBefore = QDir(unpacked).entryList(QDir::Files);
+    QVERIFY(filesBefore.contains("1.dat"));
+
+    QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
+    openBackup(window, second);
+    QCOMPARE(window.ui.label_8->text(),
+             BackupOpening::failureText(BackupOpening::OpeningFailure::ReadStillRunning));
+    QCOMPARE(QDir(unpacked).entryList(QDir::Files), filesBefore);
+    QCOMPARE(window.bbScanThread->path, unpacked);
+
+    disconnect(hold);
+    proceed.release(100);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+    QTRY_COMPARE(window.noteList->size(), 2);
+    QCOMPARE(window.contactList->size(), 4);
+}
+
+QTEST_MAIN(tst_QuorvaneBackup)
+#include "tst_QuorvaneBackup.moc"
