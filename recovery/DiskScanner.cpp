@@ -123,6 +123,9 @@ int DiskScanner::Scan(INotifySink* sink) {
             // than zeros.
             if (d.size > 0 && d.pieces.empty() && !d.needsTsk)
                 continue;
+            // An empty record with no name (NTFS keeps a few reserved ones unused) is nothing.
+            if (d.size == 0 && d.path.compare(0, 9, "/Orphans/") == 0)
+                continue;
             PieceSource content;
             if (d.needsTsk) {
                 // Compressed or encrypted data: only TSK can produce the bytes, under our lock.

@@ -41,8 +41,12 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
                 continue;
             const uint64_t start = pos + off;
             BufferedReader reader(stream, start, kMaxFile);
+            reader.setKeepGoing([&] { return progress(start, total); });
             CarveMatch match;
-            if (!CarveFormats::measure(reader, &match) || !wanted(match.extension))
+            const bool measured = CarveFormats::measure(reader, &match);
+            if (!progress(start, total))
+                return false;
+            if (!measured || !wanted(match.extension))
                 continue;
             CarvedFile file;
             file.extension = match.extension;

@@ -90,6 +90,7 @@ class TestRecoveryLib : public QObject {
     void init();
     void listsImagesNamedInEnvironment();
     void listsMachineBlockDevices();
+    void ntfsImageIsListedAndScanned();
     void partitionedImageGivesOneEntryPerPartition();
     void deletedFilesComeBackWithNamesAndBytes_data();
     void deletedFilesComeBackWithNamesAndBytes();
@@ -203,6 +204,25 @@ void TestRecoveryLib::listsMachineBlockDevices() {
     QCOMPARE(byName["sdb1"].kind, kKindRemovable);
     QCOMPARE(byName["sdb1"].fileSystem, kFsExfat);
     QVERIFY(!byName["sdb1"].inUse); // mounted read-only: still offered
+}
+
+void TestRecoveryLib::ntfsImageIsListedAndScanned() {
+    if (!DiskImageBuilder::haveTool("mkntfs"))
+        QSKIP("mkntfs (ntfs-3g) is needed");
+    const QString image = m_dir.filePath("ntfs.img");
+    QVERIFY(DiskImageBuilder::writeFile(image, QByteArray()));
+    QVERIFY(QFile(image).resize(16 << 20));
+    QVERIFY(DiskImageBuilder::run("mkntfs", {"-q", "-F", "-f", "-L", "NtfsCard", image}));
+    RecoveryLib lib(noDevices(m_dir.path()));
+    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
+    const Partitions p = partitionsOf(&lib);
+    QCOMPARE(p.info[0].fileSystem, kFsNtfs);
+    QCOMPARE(label(p.info[0]), QString("NtfsCard"));
+    // A fresh volume holds no deleted file; its system files are not reported.
+    ScanCollector scan;
+    QVERIFY(scan.scan(&lib, p.list[0]));
+    QCOMPARE(scan.paths(), QStringList());
+    QCOMPARE(scan.progress.last(), 100);
 }
 
 void TestRecoveryLib::partitionedImageGivesOneEntryPerPartition() {
