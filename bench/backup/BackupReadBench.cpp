@@ -24,6 +24,9 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+#include <time.h>
+
 using namespace IpdFields;
 
 namespace {
@@ -61,9 +64,9 @@ QString randomDigits(QRandomGenerator& r, int n) {
 
 QString randomWords(QRandomGenerator& r, int words) {
     static const char* const vocabulary[] = {
-        "meet", "at",    "the",    "station", "tomorrow", "ok",     "call", "me",     "later", "see",
-        "you",  "soon",  "love",   "dinner",  "work",     "late",   "home", "thanks", "yes",   "no",
-        "<br>", "price", "ticket", "bus",     "train",    "&nbsp;", "when", "where"};
+        "meet", "at",  "the",   "station", "tomorrow", "ok",    "call", "me",    "later",
+        "see",  "you", "soon",  "love",    "dinner",   "work",  "late", "home",  "thanks",
+        "yes",  "no",  "price", "ticket",  "bus",      "train", "when", "where", "&amp;"};
     QString s;
     for (int i = 0; i < words; ++i) {
         if (i)
@@ -98,11 +101,11 @@ bool generate(const QString& path) {
         const int pick = r.bounded(1000);
         // Shares: SMS 45%, calls 25%, calendar 11%, contacts 8%, memos 6%, MMS 2%, unknown 3%; content files
         // spread evenly through the backup.
-        if (i % (total / 300) == 0 && content < 300) {
+        if (i % (total / 250) == 0 && content < 250) {
             ++content;
             writer.writeRecord(Content,
                                contentStoreFields(QStringLiteral("BlackBerry/pictures/IMG%1.jpg").arg(i),
-                                                  randomBytes(r, 100 * 1024 + r.bounded(400 * 1024))));
+                                                  randomBytes(r, 100 * 1024 + r.bounded(300 * 1024))));
         } else if (pick < 450) {
             const bool ucs2 = r.bounded(20) == 0;
             writer.writeRecord(Sms, smsFields(r.bounded(2), "+4477009" + randomDigits(r, 5),
@@ -127,16 +130,32 @@ bool generate(const QString& path) {
                 fields.append(bytes(77, photo));
             writer.writeRecord(Contacts, contactFields(fields));
         } else if (pick < 950) {
-            writer.writeRecord(Memos, memoFields(randomWords(r, 2), randomWords(r, 20 + r.bounded(40))));
+            // Memos synced from a desktop carry line-break markup.
+            writer.writeRecord(Memos, memoFields(randomWords(r, 2), randomWords(r, 10) + "<br>" +
+                                                                        randomWords(r, 10 + r.bounded(30))));
         } else if (pick < 970) {
             writer.writeRecord(Mms, mmsFields({"+44" + randomDigits(r, 10)}, "part.jpg",
-                                              randomBytes(r, 1024 + r.bounded(6 * 1024))));
+                                              randomBytes(r, 1024 + r.bounded(2 * 1024))));
         } else {
             writer.writeRecord(r.bounded(2) ? Tasks : Bookmarks, {text(1, randomWords(r, 4))});
         }
     }
     writer.writeRaw(endMarker());
     return writer.ok() && file.flush();
+}
+
+// CPU seconds of the calling thread: on a shared machine wall time measures the neighbours too.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
 }
 
 // Peak resident set since the last reset, from the kernel (kB).
@@ -193,44 +212,54 @@ int main(int argc, char** argv) {
 
     // Warm the page cache and time cat on the same file.
     double bestCat = 1e9;
+    double bestCatCpu = 1e9;
     for (int i = 0; i < 4; ++i) {
         QElapsedTimer t;
+        const double cpu = childrenCpuSeconds();
         t.start();
         QProcess cat;
         cat.setStandardOutputFile(QProcess::nullDevice());
         cat.start("cat", {path});
         cat.waitForFinished(-1);
-        if (i > 0)
+        if (i > 0) {
             bestCat = qMin(bestCat, t.nsecsElapsed() / 1e9);
+            bestCatCpu = qMin(bestCatCpu, childrenCpuSeconds() - cpu);
+        }
     }
 
     const long rssBefore = currentRssKb();
     resetPeakRss();
     double bestRead = 1e9;
+    double bestReadCpu = 1e9;
     CountingReceiver last;
     for (int i = 0; i < 3; ++i) {
         CountingReceiver receiver;
         IpdReader reader;
         QElapsedTimer t;
+        const double cpu = threadCpuSeconds();
         t.start();
         if (!reader.scanBackupFile(path, receiver)) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
             return 1;
         }
         const double seconds = t.nsecsElapsed() / 1e9;
-        std::printf("read %d: %.3f s, %lld records, %lld nodes\n", i + 1, seconds, receiver.records,
-                    receiver.nodes);
+        const double cpuSeconds = threadCpuSeconds() - cpu;
+        std::printf("read %d: %.3f s wall, %.3f s CPU, %lld records, %lld nodes\n", i + 1, seconds,
+                    cpuSeconds, receiver.records, receiver.nodes);
         bestRead = qMin(bestRead, seconds);
+        bestReadCpu = qMin(bestReadCpu, cpuSeconds);
         last = receiver;
     }
     const long peak = peakRssKb();
 
-    const double readMBs = megabytes / bestRead;
-    const double catMBs = megabytes / bestCat;
-    std::printf("reader+decoders: %.1f MB/s, %.0f records/s (best of 3, one core)\n", readMBs,
-                last.records / bestRead);
-    std::printf("cat > /dev/null: %.1f MB/s (best of 3, page cache)\n", catMBs);
-    std::printf("ratio reader/cat: 1/%.1f\n", catMBs / readMBs);
+    std::printf("                  %10s %12s %12s\n", "MB/s", "records/s", "cat/reader");
+    std::printf("reader (wall)     %10.1f %12.0f\n", megabytes / bestRead, last.records / bestRead);
+    std::printf("reader (CPU)      %10.1f %12.0f\n", megabytes / bestReadCpu, last.records / bestReadCpu);
+    std::printf("cat (wall)        %10.1f %12s %12.1f\n", megabytes / bestCat, "", bestRead / bestCat);
+    std::printf("cat (CPU)         %10.1f %12s %12.1f\n", megabytes / bestCatCpu, "",
+                bestReadCpu / bestCatCpu);
+    std::printf("(best of 3 reads on one core and of 3 cats from the page cache; targets: 1000000 records/s, "
+                "cat/reader at most 20)\n");
     std::printf("RSS before reading: %ld kB, peak while reading: %ld kB (+%ld kB)\n", rssBefore, peak,
                 peak - rssBefore);
     return 0;
