@@ -131,6 +131,12 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
     // At most 0xFFFF entries of at least 2 bytes each; names past the end of the file read as empty.
     const int count = file.u16be(DatabaseCountOffset);
     for (int i = 0; i < count; ++i) {
+        // Past the end of the file every further entry is an empty name of length 0, which names none of
+        // the seven databases, and no record can follow; a hostile count then costs no 65535 entries.
+        if (m_position >= file.size()) {
+            m_position += qint64(count - i) * NameLengthWidth;
+            break;
+        }
         const qint64 length = file.u16le(m_position);
         m_position += NameLengthWidth;
         PRBBDatabaseEntry entry;

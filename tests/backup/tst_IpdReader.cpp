@@ -182,7 +182,7 @@ void TestIpdReader::nameTable() {
     // The count says 3 but the file ends after the header: names empty, no record read, no crash.
     RecordingReceiver short_;
     reader.readWholeFile(ByteCursor(reinterpret_cast<const uchar*>(bytes.constData()), 44), short_);
-    QCOMPARE(reader.databaseTable().size(), 3);
+    QCOMPARE(reader.databaseNameForId(1), QString(""));
     QCOMPARE(reader.databaseNameForId(2), QString(""));
     QVERIFY(short_.log.isEmpty());
     // Shorter than the header: nothing at all.

@@ -1,0 +1,26 @@
+// The modes of quorvane-extract. Each mode is a plain function over its arguments and two output devices,
+// so main() only picks one and tests call them directly. Add a mode: write its function and add a row to
+// extractModes().
+#pragma once
+
+#include <QIODevice>
+#include <QStringList>
+#include <QVector>
+
+struct ExtractMode {
+    QString option;    // e.g. "--dump"; empty for a mode chosen by its arguments alone
+    int argumentCount; // arguments after the option
+    QString usage;     // one line
+    int (*run)(const QStringList& arguments, QIODevice& out, QIODevice& err);
+};
+
+const QVector<ExtractMode>& extractModes();
+
+// Picks the mode for the command line (without the program name) and runs it; a command line that fits
+// no mode prints the usage on err and gives 2.
+int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err);
+
+// --dump BACKUP: a .ipd file or a folder of single-database files; one JSON object per node on out, in
+// the order the reader hands them over, then {"summary": {...}}. 0 when read, 2 (one line on err) when
+// the backup cannot be opened.
+int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err);
