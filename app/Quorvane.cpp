@@ -112,33 +112,30 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Quorvane");
     setWindowIcon(QIcon(":/Quorvane/Skin/smallog.png"));
 
-    // The Ui leaves the page frames outside the visible area. Before the window is first laid out
-    // the central widget's geometry starts at (0, 0), so this puts each page at its top-left corner;
-    // the fixed size wins over the copied size.
-    ui.Resultframe->hide();
+    // The form leaves every page but the start page, and every body frame, outside the visible area.
+    // Pages stand at the central widget's top-left corner; the body frames of both pages are children
+    // of the central widget and lie over the page body below its 80-pixel button row.
     ui.Resultframe->setFixedSize(849, 600);
-    ui.disklistFrame->hide();
-    ui.diskResultframe->hide();
     ui.disklistFrame->setFixedSize(850, 600);
     ui.diskResultframe->setFixedSize(850, 600);
-    ui.Resultframe->setGeometry(ui.centralWidget->geometry());
-    ui.disklistFrame->setGeometry(ui.centralWidget->geometry());
-    ui.diskResultframe->setGeometry(ui.centralWidget->geometry());
-
-    // Body frames are children of the central widget and lie over the page body below its button row.
+    for (QFrame* page : {ui.Resultframe, ui.disklistFrame, ui.diskResultframe}) {
+        page->hide();
+        page->move(0, 0);
+    }
     const QRect body(0, 80, 850, 471);
-    for (QFrame* frame : {ui.ImageFrame, ui.AudioFrame, ui.OtherFrame, ui.documentFrame, ui.VideoFrame}) {
+    for (QFrame* frame :
+         {ui.ImageFrame, ui.AudioFrame, ui.OtherFrame, ui.documentFrame, ui.VideoFrame, ui.ContentStoreFrame,
+          ui.ContactFrame, ui.MessageFrame, ui.NoteFrame, ui.callFrame, ui.CaldFrame, ui.MMSFrame}) {
         frame->setFixedSize(body.size());
         frame->setGeometry(body);
     }
-    for (QFrame* frame : {ui.ImageFrame, ui.AudioFrame, ui.OtherFrame, ui.documentFrame, ui.VideoFrame})
-        frame->hide();
-    for (QFrame* frame : {ui.ContentStoreFrame, ui.ContactFrame, ui.MessageFrame, ui.NoteFrame, ui.callFrame,
-                          ui.CaldFrame, ui.MMSFrame}) {
-        frame->setFixedSize(body.size());
-        frame->setGeometry(body);
-    }
+    showCardBody(ui.diskScanFrame);
     showBackupBody(nullptr);
+
+    // The pages are laid out for the whole client area (the home and save buttons reach 596 of 620
+    // pixels); the empty tool bar and status bar would push them out of sight. Both stay in the form.
+    ui.mainToolBar->hide();
+    ui.statusBar->hide();
 }
 
 Quorvane::~Quorvane() {

@@ -26,6 +26,9 @@ class IDiskScanner;
 class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
+class CardRecoverySession;
+class QLabel;
+class QPushButton;
 
 class Quorvane : public QMainWindow {
     Q_OBJECT
@@ -136,4 +139,13 @@ private:
     void showCardBody(QFrame* body);
     // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
+
+    // Card pages: the "Open disk image..." button and two status lines beyond the Designer form,
+    // made on first use by the card code; the recovery run in progress (null when none runs).
+    void ensureCardWidgets();
+    void OpenDiskImageAction();
+    QPushButton* m_openDiskImageButton = nullptr;
+    QLabel* m_diskListStatusLabel = nullptr;
+    QLabel* m_recoveryStatusLabel = nullptr;
+    CardRecoverySession* m_recoverySession = nullptr;
 };

@@ -1,33 +1,610 @@
-// The window's card side: partition page, card scan, kind views and recovery.
+// The window's card side: partition page, card scan, kind views and recovery. The slots read the
+// widgets, call the card layer and show what it returns.
 #include "app/Quorvane.h"
 
-void Quorvane::ScanBlackBerryCardAction() {}
-void Quorvane::ScanBlackBerryMemoryCardAction() {}
-void Quorvane::ClickOtherAction() {}
-void Quorvane::ClickImageAction() {}
-void Quorvane::ClickVideoAction() {}
-void Quorvane::ClickAudioAction() {}
-void Quorvane::ClickDocumentAction() {}
-void Quorvane::ClickdiskScanHomeAction() {}
-void Quorvane::ClickScanStopAction() {}
-void Quorvane::ClickRecoveryAction() {}
-void Quorvane::RecoverImageAction() {}
-void Quorvane::RecoverVideoAction() {}
-void Quorvane::RecoverAudioAction() {}
-void Quorvane::RecoverDocumentAction() {}
-void Quorvane::RecoverOtherAction() {}
-void Quorvane::AddFileTypeToScan(IScanParam*) {}
-void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem*) {}
-void Quorvane::ClickOtherTypeTabelWidget(QTableWidgetItem*) {}
-void Quorvane::ClickedAudioTypeTabelWidget(QTableWidgetItem*) {}
-void Quorvane::ClickVideoTypeTabelWidget(QTableWidgetItem*) {}
-void Quorvane::ClickDocumentTabelWidget(QTableWidgetItem*) {}
-void Quorvane::ClickDeleteDiskTabelWidget(QTableWidgetItem*) {}
-void Quorvane::singalDiskFileProgressHandle(int) {}
-void Quorvane::signalDiskFinishHandle() {}
-void Quorvane::ScanQuickDiskFileNodeHandle(ZDQuickScanFileNode*) {}
-void Quorvane::ScanQuickImageFileNodeHandle(ZDQuickScanFileNode*) {}
-void Quorvane::ScanQuickVideoFileNodeHandle(ZDQuickScanFileNode*) {}
-void Quorvane::ScanQuickAudioFileNodeHandle(ZDQuickScanFileNode*) {}
-void Quorvane::ScanQuickDocumentFileNodeHandle(ZDQuickScanFileNode*) {}
-void Quorvane::TimerUpdate() {}
+#include "card/CardRecovery.h"
+#include "card/DiskPartitionNode.h"
+#include "card/FileTypeCatalogue.h"
+#include "card/FormatFileSize.h"
+#include "card/PartitionListing.h"
+#include "card/RecoveryInterfaces.h"
+#include "card/ZDQuickScanFileNode.h"
+#include "card/ZDQuickScanThread.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QTimer>
+
+namespace {
+
+// Column 0 of every card table keeps the index of the row's record in its list, so that a sorted
+// table still shows, previews and recovers the record the row stands for.
+constexpr int kRecordIndexRole = Qt::UserRole;
+constexpr int kSizeRole = Qt::UserRole + 1;
+
+// Sorts a size column by the byte count, not by the text ("900 bytes" before "1.00 KB").
+class SizeTableItem : public QTableWidgetItem {
+  public:
+    SizeTableItem(const QString& text, quint64 bytes) : QTableWidgetItem(text) {
+        setData(kSizeRole, QVariant::fromValue<qulonglong>(bytes));
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(kSizeRole).toULongLong() < other.data(kSizeRole).toULongLong();
+    }
+};
+
+// Index of the record shown in the row of item, or -1 for an item of no table.
+int recordIndexOf(const QTableWidgetItem* item) {
+    if (!item || !item->tableWidget())
+        return -1;
+    const QTableWidgetItem* first = item->tableWidget()->item(item->row(), 0);
+    bool ok = false;
+    const int index = first ? first->data(kRecordIndexRole).toInt(&ok) : -1;
+    return ok ? index : -1;
+}
+
+// Rows are appended with sorting off (a sorted table would move each row as its cells arrive),
+// then sorting comes back on without reordering: the rows stay in list order until the user
+// clicks a header.
+void beginFill(QTableWidget* table, int columns, int rows) {
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setColumnCount(columns);
+    // Rows are 23 pixels high whatever the style's font would ask for.
+    table->verticalHeader()->setMinimumSectionSize(23);
+    table->verticalHeader()->setDefaultSectionSize(23);
+    table->setRowCount(rows);
+}
+
+void endFill(QTableWidget* table) {
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    table->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& files) {
+    beginFill(table, 3, files.size());
+    table->setColumnWidth(0, 180);
+    table->setColumnWidth(1, 150);
+    table->setColumnWidth(2, 210);
+    for (int r = 0; r < files.size(); ++r) {
+        const ZDQuickScanFileNode* node = files.at(r);
+        auto* name = new QTableWidgetItem(node->fileName);
+        name->setFlags(name->flags() | Qt::ItemIsUserCheckable);
+        name->setCheckState(Qt::Unchecked);
+        name->setData(kRecordIndexRole, r);
+        table->setItem(r, 0, name);
+        table->setItem(r, 1, new SizeTableItem(node->sizeText, node->size));
+        table->setItem(r, 2, new QTableWidgetItem(node->path));
+    }
+    endFill(table);
+}
+
+void fillPartitionTable(QTableWidget* table, const QList<DiskPartitionNode*>& partitions, int selected) {
+    beginFill(table, 3, partitions.size());
+    table->setColumnWidth(0, 320);
+    table->setColumnWidth(1, 145);
+    table->setColumnWidth(2, 145);
+    for (int r = 0; r < partitions.size(); ++r) {
+        const DiskPartitionNode* node = partitions.at(r);
+        auto* name = new QTableWidgetItem(node->name);
+        name->setData(kRecordIndexRole, r);
+        table->setItem(r, 0, name);
+        table->setItem(r, 1, new SizeTableItem(node->sizeText, node->size));
+        table->setItem(r, 2, new QTableWidgetItem(node->fileSystemName));
+    }
+    endFill(table);
+    // The choice survives leaving the page; show it again.
+    if (selected >= 0 && selected < partitions.size())
+        table->selectRow(selected);
+}
+
+// The list indexes of the ticked rows of table, in table order, read from the rows themselves.
+// Taken once before copying: the user may sort or tick while events are processed.
+QList<int> tickedRecords(const QTableWidget* table, int listSize) {
+    QList<int> records;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem* first = table->item(r, 0);
+        if (!first)
+            break;
+        if (first->checkState() != Qt::Checked)
+            continue;
+        bool ok = false;
+        const int index = first->data(kRecordIndexRole).toInt(&ok);
+        if (ok && index >= 0 && index < listSize)
+            records.append(index);
+    }
+    return records;
+}
+
+QString htmlParagraphs(const QStringList& paragraphs) {
+    QString html = QStringLiteral("<html><head/><body>");
+    for (const QString& p : paragraphs)
+        html += QStringLiteral("<p>") + p.toHtmlEscaped() + QStringLiteral("</p>");
+    return html + QStringLiteral("</body></html>");
+}
+
+QString engineErrorText(IRecoveryLib* lib) {
+    if (!lib)
+        return QString();
+    char16_t buffer[512] = {};
+    uint32_t length = 512;
+    if (lib->GetLastErrorText(buffer, &length) != 0)
+        return QString();
+    int units = 0;
+    while (units < 511 && buffer[units] != 0)
+        ++units;
+    return QString::fromUtf16(buffer, units).trimmed();
+}
+
+constexpr const char* kWaitingTextProperty = "quorvaneWaitingText";
+
+} // namespace
+
+void Quorvane::ensureCardWidgets() {
+    if (m_openDiskImageButton)
+        return;
+    const QString flatButton = QStringLiteral(
+        "QPushButton{background:transparent;\nborder:1px solid rgba(255,255,255,150);\nborder-radius:4px;\n"
+        "color:white;\nfont: 75 9pt \"Lucida Bright\";}\n"
+        "QPushButton::hover{background-color: rgba(255,255,255,40);}\n"
+        "QPushButton::Pressed{background-color: rgba(255,255,255,80);}\n"
+        "QPushButton::disabled{color: rgba(255,255,255,90);}\n");
+    m_openDiskImageButton = new QPushButton(tr("Open disk image..."), ui.disklistFrame);
+    m_openDiskImageButton->setObjectName(QStringLiteral("openDiskImageButton"));
+    m_openDiskImageButton->setGeometry(560, 530, 130, 24);
+    m_openDiskImageButton->setStyleSheet(flatButton);
+    m_openDiskImageButton->setToolTip(tr("Add a disk image of a card (a copy made with dd) to the list"));
+    m_openDiskImageButton->show();
+    connect(m_openDiskImageButton, &QPushButton::clicked, this, &Quorvane::OpenDiskImageAction);
+
+    m_diskListStatusLabel = new QLabel(ui.disklistFrame_2);
+    m_diskListStatusLabel->setObjectName(QStringLiteral("diskListStatuslab"));
+    m_diskListStatusLabel->setGeometry(40, 370, 771, 40);
+    m_diskListStatusLabel->setWordWrap(true);
+    m_diskListStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_diskListStatusLabel->setStyleSheet(QStringLiteral("font: 75 9pt \"Lucida Bright\";"));
+    m_diskListStatusLabel->show();
+
+    m_recoveryStatusLabel = new QLabel(ui.diskResultframe);
+    m_recoveryStatusLabel->setObjectName(QStringLiteral("recoverStatuslab"));
+    m_recoveryStatusLabel->setGeometry(140, 566, 600, 34);
+    m_recoveryStatusLabel->setWordWrap(true);
+    m_recoveryStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_recoveryStatusLabel->setStyleSheet(QStringLiteral("font: 75 9pt \"Lucida Bright\";"));
+    m_recoveryStatusLabel->show();
+
+    // The scan screen's waiting text is replaced when a scan cannot start; keep the original.
+    ui.label_14->setProperty(kWaitingTextProperty, ui.label_14->text());
+}
+
+void Quorvane::ScanBlackBerryCardAction() {
+    ensureCardWidgets();
+    // A listing always starts from an empty list.
+    qDeleteAll(*partitionList);
+    partitionList->clear();
+    *partitionList = ListCardPartitions(m_partitionTable, kPartitionTableSize);
+
+    showPage(ui.disklistFrame);
+    ui.ScanFrame->hide();
+    centreWindow();
+    fillPartitionTable(ui.deletediskTableWidget, *partitionList, selectedPartition);
+    m_openDiskImageButton->setEnabled(m_recoveryLib != nullptr);
+    m_diskListStatusLabel->setText(m_recoveryLib ? QString()
+                                                 : tr("The recovery engine could not be loaded: no card or "
+                                                      "disk image can be listed."));
+}
+
+void Quorvane::OpenDiskImageAction() {
+    if (!m_recoveryLib)
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open disk image"), QStringLiteral("/home"),
+        tr("Disk images (*.img *.dd *.raw *.bin *.iso *.dmg *.001);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    int added = 0;
+    if (m_recoveryLib->AddDiskImage(path.toUtf8().constData(), &added) != 0) {
+        const QString reason = engineErrorText(m_recoveryLib);
+        m_diskListStatusLabel->setText(reason.isEmpty()
+                                           ? tr("%1 could not be opened as a disk image.").arg(path)
+                                           : tr("%1 could not be opened: %2").arg(path, reason));
+        return;
+    }
+    // The engine appends the image's partitions to its list; take the whole table again.
+    int count = 0;
+    m_recoveryLib->GetPartitionList(m_partitionTable, &count);
+    m_partitionTable[kPartitionTableSize - 1] = nullptr;
+    const int before = partitionList->size();
+    qDeleteAll(*partitionList);
+    partitionList->clear();
+    *partitionList = ListCardPartitions(m_partitionTable, kPartitionTableSize);
+    fillPartitionTable(ui.deletediskTableWidget, *partitionList, selectedPartition);
+    const int listed = partitionList->size() - before;
+    if (listed > 0) {
+        // The new image is what the user wants to scan next.
+        selectedPartition = before;
+        ui.deletediskTableWidget->selectRow(before);
+        m_diskListStatusLabel->setText(listed == 1
+                                           ? tr("Added 1 partition from %1.").arg(path)
+                                           : tr("Added %1 partitions from %2.").arg(listed).arg(path));
+    } else {
+        m_diskListStatusLabel->setText(tr("No partition that can be scanned was found in %1.").arg(path));
+    }
+}
+
+void Quorvane::ClickDeleteDiskTabelWidget(QTableWidgetItem* item) {
+    if (!item)
+        return;
+    selectedPartition = recordIndexOf(item);
+}
+
+void Quorvane::ScanBlackBerryMemoryCardAction() {
+    ensureCardWidgets();
+    showPage(ui.diskResultframe);
+    ui.ScanFrame->hide();
+    showCardBody(ui.diskScanFrame);
+    for (QPushButton* button : {ui.diskScanHomeButton, ui.recoverDiskButton, ui.imageButton, ui.videoButton,
+                                ui.audioButton, ui.documentButton, ui.otherButton})
+        button->setEnabled(false);
+    ui.label_14->setText(ui.label_14->property(kWaitingTextProperty).toString());
+    ui.allfilecountlab->setText(QStringLiteral("0"));
+    ui.allfileSizelab->setText(QStringLiteral("0KB"));
+    ui.diskProgressBar->setValue(0);
+    m_recoveryStatusLabel->clear();
+
+    // Nothing can start: say why on the scan screen and let the user go home.
+    auto cannotStart = [this](const QStringList& why) {
+        ui.label_14->setText(htmlParagraphs(why));
+        ui.diskScanHomeButton->setEnabled(true);
+    };
+
+    const DiskPartitionNode* chosen = selectedPartition >= 0 && selectedPartition < partitionList->size()
+                                          ? partitionList->at(selectedPartition)
+                                          : nullptr;
+    IDiskPartition* partition = nullptr;
+    if (chosen && chosen->libraryIndex >= 0 && chosen->libraryIndex < kPartitionTableSize)
+        partition = m_partitionTable[chosen->libraryIndex];
+    if (!partition) {
+        cannotStart({tr("No partition was chosen."),
+                     tr("Go back with the home button, open Memory Card Recovery again and click the row of "
+                        "the card before scanning.")});
+        return;
+    }
+    if (!m_recoveryLib) {
+        cannotStart({tr("The recovery engine could not be loaded, so the card cannot be read.")});
+        return;
+    }
+    int reserved = 0;
+    IDiskScanner* scanner = nullptr;
+    if (m_recoveryLib->OpenScan(partition, kOpenScanDefault, &reserved, &scanner) != 0 || !scanner) {
+        const QString reason = engineErrorText(m_recoveryLib);
+        QStringList why{tr("The scan could not start: the partition could not be opened for reading.")};
+        if (!reason.isEmpty())
+            why << reason;
+        why << tr("Reading a card needs administrator rights (run Quorvane as root or as a member of the "
+                  "disk group), or scan a disk image of the card instead.");
+        cannotStart(why);
+        return;
+    }
+    scanDiskScanner = scanner;
+
+    // Connected on every start; unique connections keep each pair to one copy.
+    connect(quickScanThread, &ZDQuickScanThread::singalDiskProgress, this,
+            &Quorvane::singalDiskFileProgressHandle, Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::signalDiskFinish, this, &Quorvane::signalDiskFinishHandle,
+            Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::ScanQuickOtherFileNode, this,
+            &Quorvane::ScanQuickDiskFileNodeHandle, Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::ScanQuickImageFileNode, this,
+            &Quorvane::ScanQuickImageFileNodeHandle, Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::ScanQuickVideoFileNode, this,
+            &Quorvane::ScanQuickVideoFileNodeHandle, Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::ScanQuickAudioFileNode, this,
+            &Quorvane::ScanQuickAudioFileNodeHandle, Qt::UniqueConnection);
+    connect(quickScanThread, &ZDQuickScanThread::ScanQuickDocumentFileNode, this,
+            &Quorvane::ScanQuickDocumentFileNodeHandle, Qt::UniqueConnection);
+
+    scanner->Prepare();
+    // The previous run emits its finish just before returning from run(); a thread still on its
+    // way out would ignore start().
+    quickScanThread->wait();
+    quickScanThread->scanner = scanner;
+    quickScanThread->partition = partition;
+    quickScanThread->clearStop();
+
+    IScanParam* param = nullptr;
+    if (scanner->GetScanParam(&param) == 0 && param) {
+        AddFileTypeToScan(param);
+        param->SetScanMode(2);
+    }
+    quickScanThread->start(QThread::InheritPriority);
+    updateTimer->start(1000);
+}
+
+void Quorvane::AddFileTypeToScan(IScanParam* param) {
+    AddRequestCatalogue(param);
+}
+
+void Quorvane::singalDiskFileProgressHandle(int value) {
+    ui.diskProgressBar->setValue(value);
+}
+
+void Quorvane::ScanQuickImageFileNodeHandle(ZDQuickScanFileNode* node) {
+    ++foundFileCount;
+    foundFileBytes += node->size;
+    imageFileList->append(node);
+}
+
+void Quorvane::ScanQuickVideoFileNodeHandle(ZDQuickScanFileNode* node) {
+    ++foundFileCount;
+    foundFileBytes += node->size;
+    videoFileList->append(node);
+}
+
+void Quorvane::ScanQuickAudioFileNodeHandle(ZDQuickScanFileNode* node) {
+    ++foundFileCount;
+    foundFileBytes += node->size;
+    audioFileList->append(node);
+}
+
+void Quorvane::ScanQuickDocumentFileNodeHandle(ZDQuickScanFileNode* node) {
+    ++foundFileCount;
+    foundFileBytes += node->size;
+    documentFileList->append(node);
+}
+
+void Quorvane::ScanQuickDiskFileNodeHandle(ZDQuickScanFileNode* node) {
+    ++foundFileCount;
+    foundFileBytes += node->size;
+    otherFileList->append(node);
+}
+
+void Quorvane::TimerUpdate() {
+    ui.allfilecountlab->setText(QString::number(foundFileCount));
+    ui.allfileSizelab->setText(FormatFileSizeText(foundFileBytes));
+}
+
+void Quorvane::signalDiskFinishHandle() {
+    if (updateTimer->isActive())
+        updateTimer->stop();
+    for (QPushButton* button : {ui.diskScanHomeButton, ui.recoverDiskButton, ui.imageButton, ui.videoButton,
+                                ui.audioButton, ui.documentButton, ui.otherButton})
+        button->setEnabled(true);
+    ui.diskProgressBar->setValue(0);
+    ClickImageAction();
+}
+
+void Quorvane::ClickScanStopAction() {
+    quickScanThread->requestStop();
+}
+
+void Quorvane::ClickdiskScanHomeAction() {
+    showPage(ui.Welcomeframe);
+    showBackupBody(nullptr);
+    showCardBody(nullptr);
+    centreWindow();
+    imageViewFilled = false;
+    videoViewFilled = false;
+    audioViewFilled = false;
+    documentViewFilled = false;
+    otherViewFilled = false;
+    foundFileCount = 0;
+    foundFileBytes = 0;
+    qDeleteAll(*partitionList);
+    partitionList->clear();
+    // Rows stand for list entries: the tables are emptied together with the lists, and the details
+    // of a file that is gone are cleared.
+    for (QTableWidget* table : {ui.imageTableWidget, ui.videoTableWidget, ui.AudioTableWidget,
+                                ui.documentTableWidget, ui.OtherTableWidget})
+        table->setRowCount(0);
+    for (QList<ZDQuickScanFileNode*>* list :
+         {imageFileList, videoFileList, audioFileList, documentFileList, otherFileList}) {
+        qDeleteAll(*list);
+        list->clear();
+    }
+    for (QLabel* label : {ui.filelocation, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab,
+                          ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab,
+                          ui.DocumentFileNamelab, ui.DocumentFileSizelab, ui.DocumentFileSourcelab,
+                          ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab})
+        label->clear();
+    ui.previewImagelab->clear();
+    if (m_recoveryStatusLabel)
+        m_recoveryStatusLabel->clear();
+}
+
+void Quorvane::ClickImageAction() {
+    showCardBody(ui.ImageFrame);
+    if (imageViewFilled)
+        return;
+    fillFoundFileTable(ui.imageTableWidget, *imageFileList);
+    imageViewFilled = true;
+}
+
+void Quorvane::ClickVideoAction() {
+    showCardBody(ui.VideoFrame);
+    if (videoViewFilled)
+        return;
+    fillFoundFileTable(ui.videoTableWidget, *videoFileList);
+    videoViewFilled = true;
+}
+
+void Quorvane::ClickAudioAction() {
+    showCardBody(ui.AudioFrame);
+    if (audioViewFilled)
+        return;
+    fillFoundFileTable(ui.AudioTableWidget, *audioFileList);
+    audioViewFilled = true;
+}
+
+void Quorvane::ClickDocumentAction() {
+    showCardBody(ui.documentFrame);
+    if (documentViewFilled)
+        return;
+    fillFoundFileTable(ui.documentTableWidget, *documentFileList);
+    documentViewFilled = true;
+}
+
+void Quorvane::ClickOtherAction() {
+    showCardBody(ui.OtherFrame);
+    if (otherViewFilled)
+        return;
+    fillFoundFileTable(ui.OtherTableWidget, *otherFileList);
+    otherViewFilled = true;
+}
+
+namespace {
+
+void showDetails(QTableWidgetItem* item, const QList<ZDQuickScanFileNode*>& list, QLabel* name, QLabel* size,
+                 QLabel* source) {
+    const int index = recordIndexOf(item);
+    if (index < 0 || index >= list.size())
+        return;
+    const ZDQuickScanFileNode* node = list.at(index);
+    name->setText(QStringLiteral("File Name: ") + node->fileName);
+    size->setText(QStringLiteral("File Size: ") + node->sizeText);
+    source->setText(QStringLiteral("Source Path: ") + node->path);
+}
+
+// Decodes a preview, letting the bytes tell the format. A picture whose declared dimensions would
+// need an outsized bitmap is not decoded: the file size limit alone does not bound that.
+QImage decodePreview(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > 100ll * 1000 * 1000)
+        return QImage();
+    return reader.read();
+}
+
+} // namespace
+
+void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
+    const int index = recordIndexOf(item);
+    if (index < 0 || index >= imageFileList->size())
+        return;
+    const ZDQuickScanFileNode* node = imageFileList->at(index);
+    ui.filelocation->setText(QStringLiteral("File Location: ") + node->path);
+    const QImage image = decodePreview(ReadFoundFileForPreview(scanDiskScanner, node->file, node->size));
+    if (image.isNull())
+        ui.previewImagelab->setPixmap(QPixmap(QStringLiteral(":/Quorvane/Skin/contact.png")));
+    else
+        ui.previewImagelab->setPixmap(
+            QPixmap::fromImage(image.scaled(180, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void Quorvane::ClickVideoTypeTabelWidget(QTableWidgetItem* item) {
+    showDetails(item, *videoFileList, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab);
+}
+
+void Quorvane::ClickedAudioTypeTabelWidget(QTableWidgetItem* item) {
+    showDetails(item, *audioFileList, ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab);
+}
+
+void Quorvane::ClickDocumentTabelWidget(QTableWidgetItem* item) {
+    showDetails(item, *documentFileList, ui.DocumentFileNamelab, ui.DocumentFileSizelab,
+                ui.DocumentFileSourcelab);
+}
+
+void Quorvane::ClickOtherTypeTabelWidget(QTableWidgetItem* item) {
+    showDetails(item, *otherFileList, ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab);
+}
+
+void Quorvane::ClickRecoveryAction() {
+    if (m_recoverySession)
+        return; // a run is in progress
+    ensureCardWidgets();
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, tr("Open Directory"), QStringLiteral("/home"),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (dir.isEmpty())
+        return;
+    recoverDir = dir + QStringLiteral("/Quorvane");
+    QDir().mkpath(recoverDir);
+
+    CardRecoverySession session(recoverDir);
+    int files = 0;
+    quint64 bytes = 0;
+    const QList<QPair<QTableWidget*, QList<ZDQuickScanFileNode*>*>> kinds = {
+        {ui.imageTableWidget, imageFileList},
+        {ui.videoTableWidget, videoFileList},
+        {ui.AudioTableWidget, audioFileList},
+        {ui.documentTableWidget, documentFileList},
+        {ui.OtherTableWidget, otherFileList}};
+    for (const auto& kind : kinds) {
+        for (int index : tickedRecords(kind.first, kind.second->size())) {
+            ++files;
+            bytes += kind.second->at(index)->size;
+        }
+    }
+    session.setPlan(files, bytes);
+
+    // Events are processed between rows and chunks: nothing that empties the lists or starts another
+    // run may be clicked meanwhile.
+    m_recoverySession = &session;
+    ui.diskScanHomeButton->setEnabled(false);
+    ui.recoverDiskButton->setEnabled(false);
+    RecoverImageAction();
+    RecoverVideoAction();
+    RecoverAudioAction();
+    RecoverDocumentAction();
+    RecoverOtherAction();
+    m_recoverySession = nullptr;
+    ui.diskScanHomeButton->setEnabled(true);
+    ui.recoverDiskButton->setEnabled(true);
+    m_recoveryStatusLabel->setText(session.summaryText());
+}
+
+namespace {
+
+void recoverTickedRows(CardRecoverySession* session, IDiskScanner* scanner, const QTableWidget* table,
+                       const QList<ZDQuickScanFileNode*>& list, QLabel* status) {
+    if (!session)
+        return;
+    for (int index : tickedRecords(table, list.size())) {
+        status->setText(session->progressText());
+        QCoreApplication::processEvents();
+        // A large file keeps the window alive too: report after every chunk.
+        session->recover(scanner, *list.at(index), [session, status](quint64 done) {
+            status->setText(session->progressText(done));
+            QCoreApplication::processEvents();
+        });
+    }
+}
+
+} // namespace
+
+void Quorvane::RecoverImageAction() {
+    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.imageTableWidget, *imageFileList,
+                      m_recoveryStatusLabel);
+}
+
+void Quorvane::RecoverVideoAction() {
+    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.videoTableWidget, *videoFileList,
+                      m_recoveryStatusLabel);
+}
+
+void Quorvane::RecoverAudioAction() {
+    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.AudioTableWidget, *audioFileList,
+                      m_recoveryStatusLabel);
+}
+
+void Quorvane::RecoverDocumentAction() {
+    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.documentTableWidget, *documentFileList,
+                      m_recoveryStatusLabel);
+}
+
+void Quorvane::RecoverOtherAction() {
+    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.OtherTableWidget, *otherFileList,
+                      m_recoveryStatusLabel);
+}

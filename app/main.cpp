@@ -2,6 +2,7 @@
 #include "app/Quorvane.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTextCodec>
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,10 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         // Relative on purpose: resolved against the working directory, not the program's folder.
         QCoreApplication::addLibraryPath("./plugins");
+        // The labels ask for "Lucida Bright", which Debian does not ship; fontconfig would fall back to a
+        // wide sans face that clips the fixed-width labels. These serif faces fit them.
+        QFont::insertSubstitutions("Lucida Bright",
+                                   {"Liberation Serif", "Nimbus Roman", "DejaVu Serif Condensed"});
         // Debian's Qt knows no codec called "System"; the locale's own codec is the same thing there.
         QTextCodec* codec = QTextCodec::codecForName("System");
         if (!codec)

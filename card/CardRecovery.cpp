@@ -1,5 +1,6 @@
 #include "card/CardRecovery.h"
 
+#include "card/FormatFileSize.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
 
@@ -105,14 +106,49 @@ QString CardRecoverySession::uniqueTarget(const QString& target) const {
     }
 }
 
-CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner, const ZDQuickScanFileNode& node) {
+void CardRecoverySession::setPlan(int files, quint64 bytes) {
+    m_plannedFiles = files;
+    m_plannedBytes = bytes;
+}
+
+QString CardRecoverySession::progressText(quint64 extraBytes) const {
+    const int current = qMin(m_written + m_failed + 1, qMax(m_plannedFiles, 1));
+    return QStringLiteral("Recovering file %1 of %2 (%3 of %4)...")
+        .arg(current)
+        .arg(m_plannedFiles)
+        .arg(FormatFileSizeText(m_bytesTried + extraBytes), FormatFileSizeText(m_plannedBytes));
+}
+
+QString CardRecoverySession::summaryText() const {
+    QString text = QStringLiteral("%1 %2 written (%3) to %4")
+                       .arg(m_written)
+                       .arg(m_written == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                       .arg(FormatFileSizeText(m_bytes), m_recoverDir);
+    text += m_failed == 0 ? QStringLiteral(", none failed.") : QStringLiteral(", %1 failed.").arg(m_failed);
+    return text;
+}
+
+CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
+                                                          const ZDQuickScanFileNode& node,
+                                                          const ChunkCallback& onChunk) {
     m_lastTarget.clear();
+    const Outcome outcome = copy(scanner, node, onChunk);
+    m_bytesTried += node.size;
+    if (outcome == Written) {
+        ++m_written;
+        m_bytes += node.size;
+    } else {
+        ++m_failed;
+    }
+    return outcome;
+}
+
+CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, const ZDQuickScanFileNode& node,
+                                                       const ChunkCallback& onChunk) {
     // The reader first: a file the engine cannot open leaves no empty file pretending to be recovered.
     IFileReader* reader = nullptr;
-    if (!scanner || !node.file || scanner->OpenFile(node.file, &reader) != 0 || !reader) {
-        ++m_failed;
+    if (!scanner || !node.file || scanner->OpenFile(node.file, &reader) != 0 || !reader)
         return ReaderFailed;
-    }
 
     QFile out;
     QString target = uniqueTarget(ConfinedRecoveryPath(m_recoverDir, node.path));
@@ -123,10 +159,8 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
     if (target == m_recoverDir || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         target = uniqueTarget(m_recoverDir + QLatin1Char('/') + SafeRecoveryName(node.fileName));
         out.setFileName(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ++m_failed;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return TargetFailed;
-        }
     }
     m_targets.insert(target);
     m_lastTarget = target;
@@ -147,6 +181,8 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
             break;
         }
         offset += got;
+        if (onChunk)
+            onChunk(offset);
     }
     // Buffered bytes reach the disk here; a full disk shows up at this point at the latest.
     if (!out.flush() && outcome == Written)
@@ -154,11 +190,5 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
     out.close();
     if (out.error() != QFileDevice::NoError && outcome == Written)
         outcome = WriteFailed;
-    if (outcome == Written) {
-        ++m_written;
-        m_bytes += offset;
-    } else {
-        ++m_failed;
-    }
     return outcome;
 }

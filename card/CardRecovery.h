@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class IDiskScanner;
 class IFoundFile;
@@ -32,21 +33,33 @@ QByteArray ReadFoundFileForPreview(IDiskScanner* scanner, IFoundFile* file, quin
 
 // One recovery run into one folder (the chosen folder with "/Quorvane" appended).
 class CardRecoverySession {
-public:
+  public:
     enum Outcome {
-        Written,       // every byte of the file was written
-        ReaderFailed,  // the engine could not open the file; nothing was written
-        TargetFailed,  // neither the confined path nor the flat fallback name could be opened
-        ReadFailed,    // a read failed or ended early; what was read stays in the file
-        WriteFailed,   // the disk refused a write; what was written stays
+        Written,      // every byte of the file was written
+        ReaderFailed, // the engine could not open the file; nothing was written
+        TargetFailed, // neither the confined path nor the flat fallback name could be opened
+        ReadFailed,   // a read failed or ended early; what was read stays in the file
+        WriteFailed,  // the disk refused a write; what was written stays
     };
+
+    // Called after every chunk written, with the bytes of the current file copied so far.
+    using ChunkCallback = std::function<void(quint64 fileBytesDone)>;
 
     explicit CardRecoverySession(const QString& recoverDir);
 
     // Copies one found file: target recoverDir + its confined path, or recoverDir + "/" + its
     // name when that cannot be created. A target already written in this run is not overwritten:
     // the later file gets a numbered name beside it.
-    Outcome recover(IDiskScanner* scanner, const ZDQuickScanFileNode& node);
+    Outcome recover(IDiskScanner* scanner, const ZDQuickScanFileNode& node,
+                    const ChunkCallback& onChunk = ChunkCallback());
+
+    // What the run is going to copy, for the progress text.
+    void setPlan(int files, quint64 bytes);
+    // "Recovering file 3 of 10 (1.20 MB of 5.00 MB)...": the file being copied and the bytes
+    // copied so far, including extraBytes of the current file.
+    QString progressText(quint64 extraBytes = 0) const;
+    // The closing line: how many files were written and how many failed.
+    QString summaryText() const;
 
     QString recoverDir() const { return m_recoverDir; }
     QString lastTarget() const { return m_lastTarget; }
@@ -54,7 +67,8 @@ public:
     int failedCount() const { return m_failed; }
     quint64 bytesWritten() const { return m_bytes; }
 
-private:
+  private:
+    Outcome copy(IDiskScanner* scanner, const ZDQuickScanFileNode& node, const ChunkCallback& onChunk);
     QString uniqueTarget(const QString& target) const;
 
     QString m_recoverDir;
@@ -62,5 +76,8 @@ private:
     QSet<QString> m_targets;
     int m_written = 0;
     int m_failed = 0;
-    quint64 m_bytes = 0;
+    quint64 m_bytes = 0;      // bytes of the files written completely
+    quint64 m_bytesTried = 0; // bytes of every file finished or given up, for the progress text
+    int m_plannedFiles = 0;
+    quint64 m_plannedBytes = 0;
 };

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 class DiskPartitionNode {
-public:
-    QString name;           // volume label, or "Untitled"
+  public:
+    QString name;             // volume label, or "Untitled"
     qint32 libraryIndex = -1; // position in the engine's partition table
     QString fileSystemName;
     QString sizeText;

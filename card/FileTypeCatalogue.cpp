@@ -10,14 +10,13 @@ namespace {
 const char* const kRequestImages[] = {"jpg", "tif/tiff", "tif", "tiff", "png", "bmp", "gif", "psd", "crw",
                                       "cr2", "nef",      "orf", "raf",  "sr2", "mrw", "dcr", "wmf", "dng",
                                       "erf", "raw",      "ai",  "xcf",  "arw", "x3f", "dwg"};
-const char* const kRequestDocuments[] = {"doc", "docx",  "xls",   "xlsx", "pptx",    "pdf", "htm/html",
-                                         "htm", "html",  "indd",  "eps",  "cwk",     "pages", "key",
-                                         "numbers", "odt", "odp", "ods",  "odg",     "odf", "rtf",
-                                         "plist", "vsd", "mat",   "tax"};
-const char* const kRequestAudio[] = {"aif/aiff", "aif", "aiff", "m4a", "mp3", "wav",
-                                     "wma",      "mid/midi", "mid", "midi", "ogg", "aac"};
-const char* const kRequestVideo[] = {"avi", "mov", "mp4",     "m4v", "3gp",  "3g2", "wmv", "asf",
-                                     "mpg", "rm/rmvb", "rm", "rmvb", "flv", "swf", "mxf", "mkv"};
+const char* const kRequestDocuments[] = {
+    "doc", "docx",    "xls", "xlsx", "pptx", "pdf", "htm/html", "htm", "html",  "indd", "eps", "cwk", "pages",
+    "key", "numbers", "odt", "odp",  "ods",  "odg", "odf",      "rtf", "plist", "vsd",  "mat", "tax"};
+const char* const kRequestAudio[] = {"aif/aiff", "aif",      "aiff", "m4a",  "mp3", "wav",
+                                     "wma",      "mid/midi", "mid",  "midi", "ogg", "aac"};
+const char* const kRequestVideo[] = {"avi", "mov",     "mp4", "m4v",  "3gp", "3g2", "wmv", "asf",
+                                     "mpg", "rm/rmvb", "rm",  "rmvb", "flv", "swf", "mxf", "mkv"};
 const char* const kRequestArchives[] = {"zip", "rar", "sit", "7z", "sitx", "bz2"};
 const char* const kRequestMail[] = {"pst", "dbx", "emlx", "eml", "msg"};
 
@@ -50,38 +49,35 @@ bool equalsIgnoringAsciiCase(const char* entry, const QByteArray& key) {
 } // namespace
 
 const char* const kImageTypeTable[] = {
-    "3DM",  "3DMF", "3DS",  "ABM",  "AFX",  "AI",   "ANI",     "ART",  "ARW",  "BLD",          "BLEND", "BMP",
-    "BOO",  "BR5",  "CDR",  "CDT",  "CGM",  "CIFF", "CLP",     "CMX",  "CONT", "CPT",          "CR2",   "CRW",
-    "CUR",  "CVX",  "DCM",  "DCR",  "DIB",  "DNG",  "DRW",     "DS4",  "DSC",  "DT2",          "DWF",   "DWG",
-    "EMF",  "EMZ",  "ERF",  "FH8",  "FLC",  "FOV",  "FPF",     "FPX",  "FUJI", "FXG",          "GIF",   "HDP",
-    "HPI",  "ICNS", "ICO",  "IDML", "IFF",  "IMG",  "INX",     "IPX",  "ISD",  "ITC2",         "IV",    "JP2",
-    "JPEG", "JPG",  "JPX",  "K25",  "KDC",  "LBM",  "MA",      "MAX",  "MB",   "MDI",          "MDL",   "MDX",
-    "MINO", "MNG",  "MOS",  "MRW",  "MSP",  "NCR",  "NEF",     "OBJ",  "ORF",  "PAL",          "PAT",   "PBM",
-    "PCS",  "PCT",  "PCX",  "PEF",  "PGM",  "PIC",  "PICT",    "PICTCLIPPING", "PNG", "PPM",  "PSD",   "PSP",
-    "PSPIMGE", "PTX", "PXN", "QXD", "RAF",  "RAS",  "RAW",     "RELS", "RGB",  "RLE",          "RTD",   "SCT",
-    "SHP",  "SKF",  "SKP",  "SR2",  "SRF",  "STP",  "SVG",     "SVGZ", "TEX",  "TGA",          "THM",   "TIF",
-    "TIFF", "VWX",  "WB1",  "WBC",  "WBD",  "WBMP", "WBZ",     "WEBP", "WMF",  "WP",           "WPG",   "X3F",
-    "XBM",  "XCF",  "XPM",  "XPS",  ""};
+    "3DM",     "3DMF", "3DS", "ABM",  "AFX", "AI",   "ANI",  "ART",          "ARW",  "BLD",  "BLEND", "BMP",
+    "BOO",     "BR5",  "CDR", "CDT",  "CGM", "CIFF", "CLP",  "CMX",          "CONT", "CPT",  "CR2",   "CRW",
+    "CUR",     "CVX",  "DCM", "DCR",  "DIB", "DNG",  "DRW",  "DS4",          "DSC",  "DT2",  "DWF",   "DWG",
+    "EMF",     "EMZ",  "ERF", "FH8",  "FLC", "FOV",  "FPF",  "FPX",          "FUJI", "FXG",  "GIF",   "HDP",
+    "HPI",     "ICNS", "ICO", "IDML", "IFF", "IMG",  "INX",  "IPX",          "ISD",  "ITC2", "IV",    "JP2",
+    "JPEG",    "JPG",  "JPX", "K25",  "KDC", "LBM",  "MA",   "MAX",          "MB",   "MDI",  "MDL",   "MDX",
+    "MINO",    "MNG",  "MOS", "MRW",  "MSP", "NCR",  "NEF",  "OBJ",          "ORF",  "PAL",  "PAT",   "PBM",
+    "PCS",     "PCT",  "PCX", "PEF",  "PGM", "PIC",  "PICT", "PICTCLIPPING", "PNG",  "PPM",  "PSD",   "PSP",
+    "PSPIMGE", "PTX",  "PXN", "QXD",  "RAF", "RAS",  "RAW",  "RELS",         "RGB",  "RLE",  "RTD",   "SCT",
+    "SHP",     "SKF",  "SKP", "SR2",  "SRF", "STP",  "SVG",  "SVGZ",         "TEX",  "TGA",  "THM",   "TIF",
+    "TIFF",    "VWX",  "WB1", "WBC",  "WBD", "WBMP", "WBZ",  "WEBP",         "WMF",  "WP",   "WPG",   "X3F",
+    "XBM",     "XCF",  "XPM", "XPS",  ""};
 
-const char* const kAudioTypeTable[] = {"OPUS", "AMR", "RAM", "RFL",  "RMI",  "RNS",  "RPS",  "SIB", "SND",
-                                       "VPM",  "WAV", "WMA", "AA3",  "AAC",  "AC3",  "AFC",  "AIF", "AIFF",
-                                       "AM",   "AT3", "AU",  "AUD",  "CAF",  "CDA",  "CPF",  "DMSA", "DMSE",
-                                       "DSS",  "EMP", "EMX", "FLAC", "KPI",  "M3D",  "M4A",  "M4R", "MID",
-                                       "MIDI", "MP3", "OGG", "OMF",  "PTF",  ""};
+const char* const kAudioTypeTable[] = {
+    "OPUS", "AMR", "RAM",  "RFL",  "RMI", "RNS", "RPS", "SIB", "SND",  "VPM", "WAV", "WMA",  "AA3",  "AAC",
+    "AC3",  "AFC", "AIF",  "AIFF", "AM",  "AT3", "AU",  "AUD", "CAF",  "CDA", "CPF", "DMSA", "DMSE", "DSS",
+    "EMP",  "EMX", "FLAC", "KPI",  "M3D", "M4A", "M4R", "MID", "MIDI", "MP3", "OGG", "OMF",  "PTF",  ""};
 
-const char* const kDocumentTypeTable[] = {"doc",   "docx", "xls",  "xlsx", "pptx", "ppt", "pdf",  "htm",
-                                          "html",  "indd", "eps",  "cwk",  "pages", "key", "numbers", "odt",
-                                          "odp",   "ods",  "odg",  "odf",  "rtf",  "plist", "vsd", "mat",
-                                          "tax",   "zip",  "rar",  "sit",  "7z",   "sitx", "bz2",  "pst",
-                                          "dbx",   "emlx", "eml",  "msg",  ""};
+const char* const kDocumentTypeTable[] = {
+    "doc", "docx",    "xls", "xlsx", "pptx", "ppt", "pdf", "htm",  "html",  "indd", "eps", "cwk", "pages",
+    "key", "numbers", "odt", "odp",  "ods",  "odg", "odf", "rtf",  "plist", "vsd",  "mat", "tax", "zip",
+    "rar", "sit",     "7z",  "sitx", "bz2",  "pst", "dbx", "emlx", "eml",   "msg",  ""};
 
-const char* const kVideoTypeTable[] = {"3G2",  "3GP",  "ANM",  "ASF",       "ASX",  "AVI",    "AVS",      "CLK",
-                                       "CPI",  "DIVX", "DMSM", "DREAM",     "DVDMEDIA", "DVM", "DVR-MS",  "DXR",
-                                       "F4V",  "FBR",  "FLA",  "FLV",       "HDMOV", "M2P",   "M2TS",     "M4P",
-                                       "M4V",  "MKV",  "MOD",  "MOI",       "MOV",  "MP4",    "MPE",      "MPEG",
-                                       "MPG",  "MXF",  "OGM",  "PSH",       "QT",   "QTM",    "RCPROJECT", "RM",
-                                       "RMVB", "SCM",  "SMIL", "SMJPEG",    "SRT",  "STX",    "SWF",      "TIX",
-                                       "TS",   "VOB",  "VRO",  "WMV",       "WTV",  "XVID",   "YUV",      ""};
+const char* const kVideoTypeTable[] = {
+    "3G2",      "3GP", "ANM",       "ASF", "ASX",  "AVI",  "AVS",  "CLK",    "CPI",   "DIVX", "DMSM", "DREAM",
+    "DVDMEDIA", "DVM", "DVR-MS",    "DXR", "F4V",  "FBR",  "FLA",  "FLV",    "HDMOV", "M2P",  "M2TS", "M4P",
+    "M4V",      "MKV", "MOD",       "MOI", "MOV",  "MP4",  "MPE",  "MPEG",   "MPG",   "MXF",  "OGM",  "PSH",
+    "QT",       "QTM", "RCPROJECT", "RM",  "RMVB", "SCM",  "SMIL", "SMJPEG", "SRT",   "STX",  "SWF",  "TIX",
+    "TS",       "VOB", "VRO",       "WMV", "WTV",  "XVID", "YUV",  ""};
 
 QStringList RequestCatalogueEntries() {
     QStringList entries;

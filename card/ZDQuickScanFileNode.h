@@ -8,7 +8,7 @@
 class IFoundFile;
 
 class ZDQuickScanFileNode {
-public:
+  public:
     IFoundFile* file = nullptr;
     QString sizeText;
     quint64 size = 0;

@@ -11,7 +11,7 @@ class ZDRecovery;
 
 class ZDQuickScanThread : public QThread {
     Q_OBJECT
-public:
+  public:
     explicit ZDQuickScanThread(QObject* parent = nullptr);
     ~ZDQuickScanThread() override;
 
@@ -25,7 +25,7 @@ public:
     ZDRecovery* sink = nullptr;
     std::atomic<bool> stop{false};
 
-signals:
+  signals:
     void singalDiskProgress(int value);
     void signalDiskFinish();
     void ScanQuickOtherFileNode(ZDQuickScanFileNode* node);
@@ -34,6 +34,6 @@ signals:
     void ScanQuickAudioFileNode(ZDQuickScanFileNode* node);
     void ScanQuickDocumentFileNode(ZDQuickScanFileNode* node);
 
-protected:
+  protected:
     void run() override;
 };

@@ -8,7 +8,7 @@
 class ZDQuickScanThread;
 
 class ZDRecovery : public INotifySink {
-public:
+  public:
     explicit ZDRecovery(ZDQuickScanThread* thread = nullptr);
     virtual ~ZDRecovery() = default;
 
@@ -20,6 +20,6 @@ public:
     IDiskPartition* partition = nullptr;
     ZDQuickScanThread* thread = nullptr;
 
-private:
+  private:
     void ClassifyFoundFile(IFoundFile* file);
 };

@@ -1,37 +1,10 @@
-// Entry of the recovery engine library. The engine proper comes in its own change; until then the
-// root object reports no partitions and refuses every scan.
+// The one function the engine library exports: it hands out the root object, which lives for the
+// rest of the process.
 #include "card/RecoveryInterfaces.h"
-
-namespace {
-
-class EmptyRecoveryLib final : public IRecoveryLib {
-public:
-    int GetPartitionList(IDiskPartition** table, int* count) override {
-        if (table)
-            table[0] = nullptr;
-        if (count)
-            *count = 0;
-        return 0;
-    }
-    int AddDiskImage(const char*, int* added) override {
-        if (added)
-            *added = 0;
-        return -1;
-    }
-    int OpenScan(IDiskPartition*, int, int*, IDiskScanner**) override { return -1; }
-    int GetLastErrorText(char16_t* buffer, uint32_t* length) override {
-        if (buffer && length && *length > 0)
-            buffer[0] = 0;
-        if (length)
-            *length = 0;
-        return 0;
-    }
-};
-
-} // namespace
+#include "recovery/RecoveryLib.h"
 
 extern "C" __attribute__((visibility("default"))) int ZDCreateRecoveryLib(IRecoveryLib** lib) {
-    static EmptyRecoveryLib root;
+    static RecoveryLib root;
     if (!lib)
         return -1;
     *lib = &root;

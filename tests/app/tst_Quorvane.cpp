@@ -243,6 +243,8 @@ class tst_Quorvane : public QObject {
     void diskHomeActionLeavesPartitionPage();
     void homeActionsFromStartPage_data();
     void homeActionsFromStartPage();
+    void pageWidgetsLieInsideTheWindow_data();
+    void pageWidgetsLieInsideTheWindow();
 
   private:
     // One window for the checks that only read the built form; tests that act on a window make their own.
@@ -275,6 +277,9 @@ void tst_Quorvane::startState() {
     QCOMPARE(visibleBodies(window), QStringList{});
     QVERIFY(window.ui.Welcomeframe->isVisible());
     QCOMPARE(window.size(), QSize(849, 452));
+    // The form's empty tool bar and status bar are kept but not shown, so the pages get the whole window.
+    QVERIFY(!window.ui.mainToolBar->isVisible());
+    QVERIFY(!window.ui.statusBar->isVisible());
 
     QCOMPARE(window.selectedPartition, -1);
     QCOMPARE(window.foundFileCount, 0);
@@ -780,6 +785,50 @@ void tst_Quorvane::homeActionsFromStartPage() {
     QCOMPARE(visiblePages(window), QStringList{"Welcomeframe"});
     QCOMPARE(visibleBodies(window), QStringList{});
     QCOMPARE(window.size(), QSize(849, 452));
+}
+
+void tst_Quorvane::pageWidgetsLieInsideTheWindow_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("start page, lower text") << "Welcomeframe"
+                                            << "label_16";
+    QTest::newRow("backup page, home") << "Resultframe"
+                                       << "HomeButton";
+    QTest::newRow("backup page, save") << "Resultframe"
+                                       << "SaveButton";
+    QTest::newRow("partition page, home") << "disklistFrame"
+                                          << "diskHomeButton";
+    QTest::newRow("partition page, scan") << "disklistFrame"
+                                          << "scanDiskButton";
+    QTest::newRow("card page, home") << "diskResultframe"
+                                     << "diskScanHomeButton";
+    QTest::newRow("card page, recover") << "diskResultframe"
+                                        << "recoverDiskButton";
+}
+
+void tst_Quorvane::pageWidgetsLieInsideTheWindow() {
+    QFETCH(QString, page);
+    QFETCH(QString, widget);
+    Quorvane window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (page != "Welcomeframe") {
+        window.setFixedSize(849, 620);
+        window.ui.Welcomeframe->hide();
+        window.findChild<QWidget*>(page)->show();
+    }
+    QCoreApplication::processEvents(); // lets the main window lay out its central widget
+    const QWidget* target = window.findChild<QWidget*>(widget);
+    QVERIFY(target && target->isVisible());
+    const QRect inWindow(target->mapTo(&window, QPoint(0, 0)), target->size());
+    const QRect central(window.ui.centralWidget->mapTo(&window, QPoint(0, 0)),
+                        window.ui.centralWidget->size());
+    QVERIFY2(central.contains(inWindow), qPrintable(QString("%1,%2 %3x%4")
+                                                        .arg(inWindow.x())
+                                                        .arg(inWindow.y())
+                                                        .arg(inWindow.width())
+                                                        .arg(inWindow.height())));
+    QVERIFY(window.rect().contains(inWindow));
 }
 
 QTEST_MAIN(tst_Quorvane)

@@ -25,6 +25,8 @@ int FakeFileReader::Read(void* buffer, uint32_t length, uint64_t offset, uint32_
         QMutexLocker locker(&m_lib->readLock);
         m_lib->reads.append({length, offset});
     }
+    if (m_lib->onRead)
+        m_lib->onRead();
     *bytesRead = 0;
     const FakeFileSpec& spec = m_file->spec();
     if (spec.failReadAt >= 0 && offset + length > uint64_t(spec.failReadAt))
@@ -38,7 +40,9 @@ int FakeFileReader::Read(void* buffer, uint32_t length, uint64_t offset, uint32_
     return 0;
 }
 
-void FakeScanner::addFile(const FakeFileSpec& spec) { files.push_back(std::make_unique<FakeFoundFile>(spec)); }
+void FakeScanner::addFile(const FakeFileSpec& spec) {
+    files.push_back(std::make_unique<FakeFoundFile>(spec));
+}
 
 int FakeScanner::Scan(INotifySink* sink) {
     ++scanCount;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,29 +49,29 @@ struct FakeRead {
 };
 
 class FakeFoundFile final : public IFoundFile {
-public:
+  public:
     explicit FakeFoundFile(const FakeFileSpec& spec) : m_spec(spec) {}
     uint64_t GetSize() override;
     const char16_t* GetDescription() override { return u"fake"; }
     int GetPath(char16_t* buffer, uint32_t* length) override;
     const FakeFileSpec& spec() const { return m_spec; }
 
-private:
+  private:
     FakeFileSpec m_spec;
 };
 
 class FakeFileReader final : public IFileReader {
-public:
+  public:
     FakeFileReader(FakeFoundFile* file, FakeRecoveryLib* lib) : m_file(file), m_lib(lib) {}
     int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) override;
 
-private:
+  private:
     FakeFoundFile* m_file;
     FakeRecoveryLib* m_lib;
 };
 
 class FakeScanParam final : public IScanParam {
-public:
+  public:
     int AddFileType(const char* extension) override {
         types.append(QByteArray(extension));
         return 0;
@@ -91,7 +92,7 @@ struct FakeEvent {
 };
 
 class FakeScanner final : public IDiskScanner {
-public:
+  public:
     explicit FakeScanner(FakeRecoveryLib* lib) : m_lib(lib) {}
     int Prepare() override {
         ++prepareCount;
@@ -126,12 +127,12 @@ public:
     QSemaphore gate;
     std::atomic<bool> stoppedBySink{false};
 
-private:
+  private:
     FakeRecoveryLib* m_lib;
 };
 
 class FakePartition final : public IDiskPartition {
-public:
+  public:
     explicit FakePartition(const FakePartitionSpec& spec) : spec(spec) {}
     int GetKind() override { return spec.kind; }
     int GetSize(uint64_t* bytes) override {
@@ -143,7 +144,7 @@ public:
 };
 
 class FakeRecoveryLib final : public IRecoveryLib {
-public:
+  public:
     FakeRecoveryLib();
     int GetPartitionList(IDiskPartition** table, int* count) override;
     int AddDiskImage(const char* utf8Path, int* added) override;
@@ -170,8 +171,10 @@ public:
     // Every Read the readers served, in order (reads happen on one thread at a time).
     QMutex readLock;
     QList<FakeRead> reads;
+    // Called on every Read, on the reading thread, before the bytes are served.
+    std::function<void()> onRead;
     std::vector<std::unique_ptr<FakeFileReader>> readers;
 
-private:
+  private:
     QMap<QString, QList<FakePartitionSpec>> m_images;
 };

@@ -34,7 +34,7 @@ QByteArray readAll(const QString& path) {
 
 class tst_CardRecovery : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void confinement_data();
     void confinement();
     void hostilePathsStayInsideTheFolder();
@@ -53,24 +53,36 @@ private slots:
 void tst_CardRecovery::confinement_data() {
     QTest::addColumn<QString>("reported");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("plain") << "/DCIM/IMG_1.JPG" << "/DCIM/IMG_1.JPG";
-    QTest::newRow("no leading slash") << "DCIM/a.jpg" << "/DCIM/a.jpg";
-    QTest::newRow("dot-dot climbs nowhere") << "/../../etc/passwd" << "/etc/passwd";
-    QTest::newRow("dot-dot in the middle") << "/a/../../b/./c.jpg" << "/a/b/c.jpg";
-    QTest::newRow("backslashes") << "\\..\\..\\x\\y.doc" << "/x/y.doc";
-    QTest::newRow("drive prefix") << "C:\\Windows\\evil.dll" << "/C_/Windows/evil.dll";
-    QTest::newRow("double slashes") << "//server//share/f" << "/server/share/f";
+    QTest::newRow("plain") << "/DCIM/IMG_1.JPG"
+                           << "/DCIM/IMG_1.JPG";
+    QTest::newRow("no leading slash") << "DCIM/a.jpg"
+                                      << "/DCIM/a.jpg";
+    QTest::newRow("dot-dot climbs nowhere") << "/../../etc/passwd"
+                                            << "/etc/passwd";
+    QTest::newRow("dot-dot in the middle") << "/a/../../b/./c.jpg"
+                                           << "/a/b/c.jpg";
+    QTest::newRow("backslashes") << "\\..\\..\\x\\y.doc"
+                                 << "/x/y.doc";
+    QTest::newRow("drive prefix") << "C:\\Windows\\evil.dll"
+                                  << "/C_/Windows/evil.dll";
+    QTest::newRow("double slashes") << "//server//share/f"
+                                    << "/server/share/f";
     QTest::newRow("control characters") << QStringLiteral("/a\tb/c\nd\x01.jpg") << "/a_b/c_d_.jpg";
-    QTest::newRow("refused characters") << "/q?<>|*\".txt" << "/q______.txt";
-    QTest::newRow("only dots") << "/../.." << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("dots inside names stay") << "/a..b/...c" << "/a..b/...c";
+    QTest::newRow("refused characters") << "/q?<>|*\".txt"
+                                        << "/q______.txt";
+    QTest::newRow("only dots") << "/../.."
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dots inside names stay") << "/a..b/...c"
+                                            << "/a..b/...c";
 }
 
 void tst_CardRecovery::confinement() {
     QFETCH(QString, reported);
     QFETCH(QString, relative);
-    QCOMPARE(ConfinedRecoveryPath(QStringLiteral("/out/Quorvane"), reported), QStringLiteral("/out/Quorvane") + relative);
+    QCOMPARE(ConfinedRecoveryPath(QStringLiteral("/out/Quorvane"), reported),
+             QStringLiteral("/out/Quorvane") + relative);
 }
 
 void tst_CardRecovery::hostilePathsStayInsideTheFolder() {

@@ -17,7 +17,7 @@ int tableSize(const char* const* table) {
 
 class tst_FileTypeCatalogue : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void catalogueReachesTheEngineInOrder();
     void combinedForms_data();
     void combinedForms();
@@ -67,11 +67,16 @@ void tst_FileTypeCatalogue::catalogueReachesTheEngineInOrder() {
 void tst_FileTypeCatalogue::combinedForms_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("tif/tiff") << "tif/tiff" << "TIF";
-    QTest::newRow("htm/html") << "htm/html" << "HTM";
-    QTest::newRow("aif/aiff") << "aif/aiff" << "AIF";
-    QTest::newRow("mid/midi") << "mid/midi" << "MID";
-    QTest::newRow("rm/rmvb") << "rm/rmvb" << "RM";
+    QTest::newRow("tif/tiff") << "tif/tiff"
+                              << "TIF";
+    QTest::newRow("htm/html") << "htm/html"
+                              << "HTM";
+    QTest::newRow("aif/aiff") << "aif/aiff"
+                              << "AIF";
+    QTest::newRow("mid/midi") << "mid/midi"
+                              << "MID";
+    QTest::newRow("rm/rmvb") << "rm/rmvb"
+                             << "RM";
 }
 
 void tst_FileTypeCatalogue::combinedForms() {
@@ -112,7 +117,8 @@ void tst_FileTypeCatalogue::everyRequestedExtensionIsClassifiedInItsGroup() {
             expected = FoundFileKind::Audio;
         else if (i >= 62 && i < 78)
             expected = FoundFileKind::Video;
-        QVERIFY2(ClassifyFileName(QStringLiteral("x.") + entries.at(i)) == expected, qPrintable(entries.at(i)));
+        QVERIFY2(ClassifyFileName(QStringLiteral("x.") + entries.at(i)) == expected,
+                 qPrintable(entries.at(i)));
     }
 }
 

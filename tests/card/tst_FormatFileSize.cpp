@@ -5,7 +5,7 @@
 
 class tst_FormatFileSize : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void texts_data();
     void texts();
     void bufferIsNulTerminatedWithinItsSize();

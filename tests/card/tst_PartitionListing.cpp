@@ -8,7 +8,7 @@ Q_DECLARE_METATYPE(FakePartitionSpec)
 
 class tst_PartitionListing : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void fileSystemNames_data();
     void fileSystemNames();
     void filter_data();
@@ -43,46 +43,73 @@ void tst_PartitionListing::filter_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("sizeText");
-    const FakePartitionSpec card{kKindRemovable, kFsFat32, QStringLiteral("BB CARD"), 7744512, 3965190144ull, false};
-    QTest::newRow("removable card") << card << true << "BB CARD" << "FAT32 (MS-DOS)" << "3.69 GB";
+    const FakePartitionSpec card{kKindRemovable, kFsFat32,      QStringLiteral("BB CARD"),
+                                 7744512,        3965190144ull, false};
+    QTest::newRow("removable card") << card << true << "BB CARD"
+                                    << "FAT32 (MS-DOS)"
+                                    << "3.69 GB";
     FakePartitionSpec s = card;
     s.kind = kKindImage;
     s.fileSystem = kFsExfat;
     s.size = 1048576;
-    QTest::newRow("disk image") << s << true << "BB CARD" << "EXFAT" << "1.00 MB";
+    QTest::newRow("disk image") << s << true << "BB CARD"
+                                << "EXFAT"
+                                << "1.00 MB";
     s = card;
     s.kind = kKindFixed;
-    QTest::newRow("fixed disk skipped") << s << false << "" << "" << "";
+    QTest::newRow("fixed disk skipped") << s << false << ""
+                                        << ""
+                                        << "";
     s = card;
     s.kind = 0;
-    QTest::newRow("kind 0 skipped") << s << false << "" << "" << "";
+    QTest::newRow("kind 0 skipped") << s << false << ""
+                                    << ""
+                                    << "";
     s = card;
     s.inUse = true;
-    QTest::newRow("in use skipped") << s << false << "" << "" << "";
+    QTest::newRow("in use skipped") << s << false << ""
+                                    << ""
+                                    << "";
     s = card;
     s.fileSystem = kFsUnallocated;
-    QTest::newRow("unallocated skipped") << s << false << "" << "" << "";
+    QTest::newRow("unallocated skipped") << s << false << ""
+                                         << ""
+                                         << "";
     s = card;
     s.fileSystem = 1;
-    QTest::newRow("code 1 skipped") << s << false << "" << "" << "";
+    QTest::newRow("code 1 skipped") << s << false << ""
+                                    << ""
+                                    << "";
     s = card;
     s.sectorCount = 0;
-    QTest::newRow("no sectors skipped") << s << false << "" << "" << "";
+    QTest::newRow("no sectors skipped") << s << false << ""
+                                        << ""
+                                        << "";
     s = card;
     s.sectorCount = -5;
-    QTest::newRow("negative sectors skipped") << s << false << "" << "" << "";
+    QTest::newRow("negative sectors skipped") << s << false << ""
+                                              << ""
+                                              << "";
     s = card;
     s.label.clear();
-    QTest::newRow("empty label is Untitled") << s << true << "Untitled" << "FAT32 (MS-DOS)" << "3.69 GB";
+    QTest::newRow("empty label is Untitled") << s << true << "Untitled"
+                                             << "FAT32 (MS-DOS)"
+                                             << "3.69 GB";
     s = card;
     s.fileSystem = kFsNtfs;
-    QTest::newRow("NTFS with blank") << s << true << "BB CARD" << "NTFS " << "3.69 GB";
+    QTest::newRow("NTFS with blank") << s << true << "BB CARD"
+                                     << "NTFS "
+                                     << "3.69 GB";
     s = card;
     s.fileSystem = 99;
-    QTest::newRow("unknown code empty type") << s << true << "BB CARD" << "" << "3.69 GB";
+    QTest::newRow("unknown code empty type") << s << true << "BB CARD"
+                                             << ""
+                                             << "3.69 GB";
     s = card;
     s.fileSystem = kFsUnknown;
-    QTest::newRow("UnKnown listed") << s << true << "BB CARD" << "UnKnown" << "3.69 GB";
+    QTest::newRow("UnKnown listed") << s << true << "BB CARD"
+                                    << "UnKnown"
+                                    << "3.69 GB";
     s = card;
     s.label = QString::fromUtf8("Карта \xe2\x98\x83");
     s.size = 1023;
@@ -146,7 +173,8 @@ void tst_PartitionListing::listingEndsAtFirstNullEntry() {
 
 void tst_PartitionListing::labelWithoutNulIsBounded() {
     FakeRecoveryLib lib;
-    FakePartition* p = lib.addPartition({kKindRemovable, kFsFat32, QString(528, QLatin1Char('L')), 100, 51200, false});
+    FakePartition* p =
+        lib.addPartition({kKindRemovable, kFsFat32, QString(528, QLatin1Char('L')), 100, 51200, false});
     // The fake writes a NUL after 527 units; an engine that fills all 528 must still be read safely.
     struct FullLabel final : IDiskPartition {
         FakePartition* inner;

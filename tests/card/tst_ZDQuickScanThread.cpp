@@ -8,11 +8,12 @@
 // Receives the worker's signals on the test's thread, as the window does, and logs them in order.
 class Recorder : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Recorder(ZDQuickScanThread* thread) {
         connect(thread, &ZDQuickScanThread::singalDiskProgress, this,
                 [this](int v) { log << QStringLiteral("progress %1").arg(v); });
-        connect(thread, &ZDQuickScanThread::signalDiskFinish, this, [this] { log << QStringLiteral("finish"); });
+        connect(thread, &ZDQuickScanThread::signalDiskFinish, this,
+                [this] { log << QStringLiteral("finish"); });
         connect(thread, &ZDQuickScanThread::ScanQuickImageFileNode, this,
                 [this](ZDQuickScanFileNode* n) { take(QStringLiteral("image"), n); });
         connect(thread, &ZDQuickScanThread::ScanQuickAudioFileNode, this,
@@ -30,7 +31,7 @@ public:
     QStringList log;
     QList<ZDQuickScanFileNode*> nodes;
 
-private:
+  private:
     void take(const QString& kind, ZDQuickScanFileNode* node) {
         log << kind + QLatin1Char(' ') + node->path;
         nodes << node;
@@ -39,7 +40,7 @@ private:
 
 class tst_ZDQuickScanThread : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void signalsInOrder();
     void stopBeforeAnyFile();
     void stopDuringScan();
@@ -49,7 +50,7 @@ private slots:
     void pathWithoutNulIsBounded();
     void signalOrderOfTheClass();
 
-private:
+  private:
     void run(ZDQuickScanThread& thread, FakeRecoveryLib& lib, Recorder& recorder) {
         thread.scanner = &lib.scanner;
         thread.partition = nullptr;

@@ -1,0 +1,208 @@
+#include "recovery/DiskScanner.h"
+
+#include "recovery/ByteSource.h"
+#include "recovery/CarveFormats.h"
+#include "recovery/DeletedFileFinder.h"
+#include "recovery/FatChainRebuilder.h"
+#include "recovery/FatLayout.h"
+#include "recovery/FreeSpaceMap.h"
+#include "recovery/SignatureCarver.h"
+#include "recovery/TskVolume.h"
+
+#include <QString>
+#include <cstdio>
+#include <tsk/libtsk.h>
+
+namespace {
+
+// Progress is reported at most this often; Notify's answer is the only way to learn of a stop,
+// so it is asked at least this often too.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    // An NTFS alternate data stream is named after its file: "photo.jpg:thumb" has no type.
+    if (ext.find(':') != std::string::npos)
+        return {};
+    return ext;
+}
+
+std::u16string utf16(const std::string& utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), int(std::min<size_t>(utf8.size(), INT32_MAX)));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+} // namespace
+
+// The state of one Scan call: progress pacing and the stop request.
+class DiskScanner::Run {
+  public:
+    explicit Run(INotifySink* sink) : m_sink(sink) {}
+
+    bool stopped() const { return m_stopped; }
+    // Reports progress when enough time has passed; false once a stop was asked for.
+    bool progress(int percent, bool force = false) {
+        if (m_stopped)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - m_last < kProgressInterval)
+            return true;
+        m_last = now;
+        percent = std::max(0, std::min(100, percent));
+        if (m_sink && m_sink->Notify(kNotifyProgress, percent, 0, 0, 0, nullptr) == -1)
+            m_stopped = true;
+        return !m_stopped;
+    }
+    bool found(FoundFile* file) {
+        if (m_sink && m_sink->Notify(kNotifyFoundFile, 0, 0, 0, 0, file) == -1)
+            m_stopped = true;
+        return !m_stopped;
+    }
+
+  private:
+    INotifySink* m_sink;
+    bool m_stopped = false;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+DiskScanner::DiskScanner(std::shared_ptr<const ByteSource> partition, std::unique_ptr<TskVolume> volume)
+    : m_partition(std::move(partition)), m_volume(std::move(volume)) {}
+
+DiskScanner::~DiskScanner() = default;
+
+int DiskScanner::Prepare() {
+    return 0;
+}
+
+int DiskScanner::GetScanParam(IScanParam** param) {
+    if (!param)
+        return -1;
+    *param = &m_param;
+    return 0;
+}
+
+FoundFile* DiskScanner::keep(std::unique_ptr<FoundFile> file) {
+    std::lock_guard<std::mutex> lock(m_filesMutex);
+    m_files.push_back(std::move(file));
+    return m_files.back().get();
+}
+
+int DiskScanner::Scan(INotifySink* sink) {
+    Run run(sink);
+    // Deleted files take the first tenth of the bar, carving the rest.
+    const int carveFrom = m_volume ? 10 : 0;
+    run.progress(0, true);
+    std::vector<ByteRange> claimed;
+
+    if (m_volume) {
+        std::vector<DeletedFile> deleted;
+        {
+            std::lock_guard<std::mutex> lock(m_tskMutex);
+            DeletedFileFinder finder(*m_volume, [&] { return run.progress(1); });
+            finder.run(&deleted);
+        }
+        if (run.stopped())
+            return 0;
+        std::vector<bool> overwritten(deleted.size(), false);
+        const TSK_FS_TYPE_ENUM type = m_volume->fs()->ftype;
+        if (type == TSK_FS_TYPE_FAT12 || type == TSK_FS_TYPE_FAT16 || type == TSK_FS_TYPE_FAT32) {
+            FatLayout layout;
+            std::vector<uint32_t> fat;
+            if (layout.read(*m_partition) && layout.readFat(*m_partition, &fat))
+                FatChainRebuilder(m_partition, layout, std::move(fat)).rebuild(&deleted, &overwritten);
+        }
+        for (size_t i = 0; i < deleted.size(); ++i) {
+            DeletedFile& d = deleted[i];
+            if (overwritten[i] || !m_param.wants(extensionOf(d.path)))
+                continue;
+            // Bytes the file system no longer locates are not the file's: list nothing rather
+            // than zeros.
+            if (d.size > 0 && d.pieces.empty() && !d.needsTsk)
+                continue;
+            PieceSource content;
+            if (d.needsTsk) {
+                // Compressed or encrypted data: only TSK can produce the bytes, under our lock.
+                TSK_FS_INFO* fs = m_volume->fs();
+                const uint64_t meta = d.metaAddress;
+                const auto attrType = TSK_FS_ATTR_TYPE_ENUM(d.attributeType);
+                const uint16_t attrId = d.attributeId;
+                std::mutex* mutex = &m_tskMutex;
+                content = PieceSource(d.size,
+                                      [fs, meta, attrType, attrId, mutex](uint64_t offset, void* buffer,
+                                                                          size_t length) -> size_t {
+                                          std::lock_guard<std::mutex> lock(*mutex);
+                                          TSK_FS_FILE* file = tsk_fs_file_open_meta(fs, nullptr, meta);
+                                          if (!file) {
+                                              tsk_error_reset();
+                                              return 0;
+                                          }
+                                          const ssize_t n = tsk_fs_file_read_type(
+                                              file, attrType, attrId, TSK_OFF_T(offset),
+                                              static_cast<char*>(buffer), length, TSK_FS_FILE_READ_FLAG_NONE);
+                                          tsk_fs_file_close(file);
+                                          tsk_error_reset();
+                                          return n > 0 ? size_t(n) : 0;
+                                      });
+            } else {
+                for (const FilePiece& p : d.pieces)
+                    if (p.kind == FilePiece::Disk)
+                        claimed.push_back({p.diskOffset, p.length});
+                content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
+            }
+            FoundFile* file =
+                keep(std::make_unique<FoundFile>(utf16(d.path), u"Deleted file", std::move(content)));
+            if (!run.found(file))
+                return 0;
+            run.progress(carveFrom * int(i) / int(std::max<size_t>(deleted.size(), 1)));
+        }
+    }
+
+    // Carve only if some requested type can come out of it.
+    bool carve = m_param.wantsAll();
+    for (const std::string& type : m_param.types())
+        carve = carve || CarveFormats::canProduce(type);
+    if (carve) {
+        std::vector<ByteRange> free;
+        {
+            std::lock_guard<std::mutex> lock(m_tskMutex);
+            if (!FreeSpaceMap::build(
+                    m_volume.get(), m_partition->size(), [&] { return run.progress(carveFrom); }, &free))
+                return 0;
+        }
+        // The deleted files reported above already own their clusters.
+        free = subtractRanges(free, mergedRanges(std::move(claimed)));
+        SignatureCarver carver(m_partition, std::move(free));
+        carver.run([&](const std::string& ext) { return m_param.wants(ext); },
+                   [&](uint64_t done, uint64_t total) {
+                       const int span = 100 - carveFrom;
+                       return run.progress(carveFrom + int(total ? done * uint64_t(span) / total : span));
+                   },
+                   [&](CarvedFile&& c) {
+                       char name[64];
+                       std::snprintf(name, sizeof name, "/Carved/%08llu.%s",
+                                     (unsigned long long)(c.startOffset / 512), c.extension.c_str());
+                       FoundFile* file = keep(std::make_unique<FoundFile>(
+                           utf16(name), u"Carved " + utf16(c.extension),
+                           PieceSource(m_partition, c.size, std::move(c.pieces))));
+                       return run.found(file);
+                   });
+        if (run.stopped())
+            return 0;
+    }
+    run.progress(100, true);
+    return 0;
+}
+
+int DiskScanner::OpenFile(IFoundFile* file, IFileReader** reader) {
+    if (!file || !reader)
+        return -1;
+    auto* ours = dynamic_cast<FoundFile*>(file);
+    if (!ours)
+        return -1;
+    *reader = ours;
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "recovery/TskVolume.h"
+
+#include "recovery/ByteSource.h"
+
+#include <cstdlib>
+#include <tsk/libtsk.h>
+
+namespace {
+
+// TSK's image record must come first: TSK hands our callbacks the record it was given.
+struct ExternalImage {
+    TSK_IMG_INFO info;
+    const ByteSource* source;
+};
+
+ssize_t readExternal(TSK_IMG_INFO* img, TSK_OFF_T offset, char* buffer, size_t length) {
+    if (offset < 0)
+        return -1;
+    const auto* image = reinterpret_cast<ExternalImage*>(img);
+    return ssize_t(image->source->readAt(uint64_t(offset), buffer, length));
+}
+
+void closeExternal(TSK_IMG_INFO* img) {
+    std::free(img);
+}
+
+void statExternal(TSK_IMG_INFO*, FILE*) {}
+
+} // namespace
+
+TskVolume::~TskVolume() {
+    if (m_fs)
+        tsk_fs_close(m_fs);
+    if (m_img)
+        tsk_img_close(m_img);
+}
+
+std::unique_ptr<TskVolume> TskVolume::open(std::shared_ptr<const ByteSource> source, std::string* error) {
+    std::unique_ptr<TskVolume> volume(new TskVolume);
+    volume->m_source = std::move(source);
+    const uint64_t size = volume->m_source->size();
+    if (size == 0) {
+        if (error)
+            *error = "The partition is empty";
+        return nullptr;
+    }
+    // calloc: TSK expects the rest of its record (cache, names) zeroed.
+    auto* image = static_cast<ExternalImage*>(std::calloc(1, sizeof(ExternalImage)));
+    if (!image)
+        return nullptr;
+    image->source = volume->m_source.get();
+    tsk_error_reset();
+    volume->m_img =
+        tsk_img_open_external(image, TSK_OFF_T(size), 512, readExternal, closeExternal, statExternal);
+    if (!volume->m_img) {
+        std::free(image);
+        if (error)
+            *error = tsk_error_get() ? tsk_error_get() : "The Sleuth Kit cannot read the partition";
+        return nullptr;
+    }
+    volume->m_fs = tsk_fs_open_img(volume->m_img, 0, TSK_FS_TYPE_DETECT);
+    if (!volume->m_fs) {
+        if (error) {
+            const char* text = tsk_error_get();
+            *error = text ? text : "No file system found";
+        }
+        tsk_error_reset();
+        return nullptr;
+    }
+    return volume;
+}
