@@ -148,9 +148,14 @@ int DiskScanner::Scan(INotifySink* sink) {
                                           return n > 0 ? size_t(n) : 0;
                                       });
             } else {
+                // Whole sectors: carving looks at sector starts, and the rest of a file's last
+                // sector is its slack, where no other file can begin.
                 for (const FilePiece& p : d.pieces)
-                    if (p.kind == FilePiece::Disk)
-                        claimed.push_back({p.diskOffset, p.length});
+                    if (p.kind == FilePiece::Disk) {
+                        const uint64_t from = p.diskOffset / 512 * 512;
+                        const uint64_t to = (p.diskOffset + p.length + 511) / 512 * 512;
+                        claimed.push_back({from, to - from});
+                    }
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
             FoundFile* file =
