@@ -2,11 +2,13 @@
 // The slots only read and set widgets; opening, filling and writing live in viewing/.
 #include "app/Quorvane.h"
 
+#include "backup/DiagnosticDump.h"
 #include "backup/PRBBScanThread.h"
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/CategoryViews.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPixmap>
 
@@ -60,6 +62,7 @@ void Quorvane::SelectBlackBerryAction() {
         prepared = BackupOpening::PrepareBackupFile(chosen, BackupOpening::workFolder());
 
     if (prepared.failure == BackupOpening::OpeningFailure::None) {
+        bbScanThread->setNumberWriter([this](int number, const QString& text) { writeNumber(number, text); });
         bbScanThread->path = prepared.path;
         bbScanThread->folderMode = prepared.folderMode;
         bbScanThread->start(QThread::InheritPriority);
@@ -124,7 +127,12 @@ void Quorvane::ClickCallAction() {
     CategoryViews::fillCallTable(ui.callTableWidget, *callLogList);
 }
 
-void Quorvane::writeNumber(int, QString) {}
+// Called on the scan thread: it touches no widget, only a file in the work folder.
+void Quorvane::writeNumber(int number, QString text) {
+    const QString folder = BackupOpening::workFolder();
+    QDir().mkpath(folder);
+    writeNumberFile(folder, number, text);
+}
 
 void Quorvane::ClickContentTabelWidget(QTableWidgetItem* item) {
     const int index = CategoryViews::listIndexOf(item, contentList->size());

@@ -37,6 +37,10 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
     table->verticalHeader()->setMinimumSectionSize(kRowHeight);
     table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     table->setRowCount(rowCount);
+    // Each item set would announce its own change to the view, which costs more than the item itself
+    // for a large list; the rows are all new and the view repaints as a whole below.
+    QAbstractItemModel* model = table->model();
+    const bool signalsWereBlocked = model->blockSignals(true);
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < columnWidths.size(); ++column) {
             auto* item = new QTableWidgetItem(cell(row, column));
@@ -44,6 +48,7 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
             table->setItem(row, column, item);
         }
     }
+    model->blockSignals(signalsWereBlocked);
     if (sortable) {
         // No sort column: switching sorting on keeps the list order until a header is clicked.
         table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -51,6 +56,7 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
         table->horizontalHeader()->setSortIndicatorShown(indicatorShown);
     }
     table->setUpdatesEnabled(true);
+    table->viewport()->update();
 }
 
 void fillContactTable(QTableWidget* table, const QList<PRBlackBerryContactNode*>& list) {

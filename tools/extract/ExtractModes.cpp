@@ -9,9 +9,11 @@
 #include "backup/PRBlackBerryMMSMessageNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "tools/extract/ExtractExport.h"
 #include "tools/extract/NodeJson.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -60,11 +62,18 @@ void writeLine(QIODevice& device, const QString& line) {
 
 int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
+    QTemporaryDir unpackFolder;
+    ReadableBackup readable;
+    QString failure;
+    if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
+        writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
+        return 2;
+    }
     JsonLinesReceiver receiver(out);
     IpdReader reader;
-    if (QFileInfo(backup).isDir()) {
-        reader.scanDatabaseFolder(backup, receiver);
-    } else if (!reader.scanBackupFile(backup, receiver)) {
+    if (readable.folderMode) {
+        reader.scanDatabaseFolder(readable.path, receiver);
+    } else if (!reader.scanBackupFile(readable.path, receiver)) {
         writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
         return 2;
     }
@@ -75,6 +84,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
 const QVector<ExtractMode>& extractModes() {
     static const QVector<ExtractMode> modes{
         {QStringLiteral("--dump"), 1, QStringLiteral("quorvane-extract --dump BACKUP"), dumpBackup},
+        {QString(), 2, QStringLiteral("quorvane-extract BACKUP OUTDIR"), exportBackup},
     };
     return modes;
 }
@@ -82,7 +92,8 @@ const QVector<ExtractMode>& extractModes() {
 int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     for (const ExtractMode& mode : extractModes()) {
         if (mode.option.isEmpty()) {
-            if (arguments.size() == mode.argumentCount)
+            // An unknown option is no backup name.
+            if (arguments.size() == mode.argumentCount && !arguments.value(0).startsWith("--"))
                 return mode.run(arguments, out, err);
         } else if (arguments.value(0) == mode.option && arguments.size() == mode.argumentCount + 1) {
             return mode.run(arguments.mid(1), out, err);

@@ -1,0 +1,291 @@
+#include "tools/demo/DemoHandset.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+using namespace IpdFields;
+
+namespace DemoHandset {
+
+namespace {
+
+QByteArray jpeg(const QImage& image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+
+// A portrait silhouette on a coloured background, a different colour pair for every index.
+QImage avatar(int index) {
+    QImage image(96, 96, QImage::Format_RGB32);
+    const QColor background = QColor::fromHsv((index * 47) % 360, 90, 230);
+    const QColor figure = QColor::fromHsv((index * 47 + 180) % 360, 120, 120);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(figure);
+    painter.drawEllipse(QPointF(48, 38), 18 + index % 4, 20 + index % 3);
+    QPainterPath shoulders;
+    shoulders.moveTo(10, 96);
+    shoulders.cubicTo(14, 66, 82, 66, 86, 96);
+    painter.drawPath(shoulders);
+    return image;
+}
+
+// A landscape: sky, sun, two mountain ranges and a lake, varied by index.
+QImage landscape(int index) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int hue = (200 + index * 23) % 360;
+    QLinearGradient sky(0, 0, 0, 220);
+    sky.setColorAt(0, QColor::fromHsv(hue, 160, 200));
+    sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 60, 250));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 236, 160));
+    painter.drawEllipse(QPointF(90 + index * 55 % 300, 70 + index * 13 % 50), 28, 28);
+    for (int range = 0; range < 2; ++range) {
+        QPainterPath mountains;
+        mountains.moveTo(0, 240);
+        for (int x = 0; x <= 480; x += 60) {
+            const int peak = 120 + range * 40 + ((x * 7 + index * 31 + range * 17) % 70);
+            mountains.lineTo(x, peak);
+            mountains.lineTo(x + 30, peak + 35);
+        }
+        mountains.lineTo(480, 360);
+        mountains.lineTo(0, 360);
+        painter.setBrush(QColor::fromHsv((100 + index * 11 + range * 20) % 360, 90, 110 - range * 30));
+        painter.drawPath(mountains);
+    }
+    QLinearGradient lake(0, 260, 0, 360);
+    lake.setColorAt(0, QColor::fromHsv(hue, 120, 170));
+    lake.setColorAt(1, QColor::fromHsv(hue, 160, 90));
+    painter.fillRect(QRect(0, 260, 480, 100), lake);
+    return image;
+}
+
+struct Person {
+    const char* name;
+    const char* company;
+    const char* title;
+    const char* email;
+    const char* work;
+    const char* home;
+    const char* mobile;
+    const char* address;
+    const char* city;
+    const char* birthday;
+    const char* note;
+};
+
+// Fictional people; numbers are from ranges set aside for drama and examples.
+const Person kPeople[] = {
+    {"Ann Lee", "Lee & Sons", "Director", "ann.lee@example.org", "+44 20 7946 0101", "+44 20 7946 0102",
+     "+44 7700 900101", "12 Harbour Row", "Bristol", "1979-04-12", "Met at the harbour festival"},
+    {"Bruno Costa", "Costa Imports", "Buyer", "bruno@example.com", "+351 21 000 0101", "", "+351 91 000 0101",
+     "Rua das Flores 8", "Lisboa", "1984-09-30", ""},
+    {"Chloé Martin", "Atelier Lumière", "Designer", "chloe.martin@example.fr", "", "+33 1 99 00 01 01",
+     "+33 6 99 00 01 01", "4 rue du Bac", "Paris", "1990-01-05", "Prefers e-mail, not calls"},
+    {"Daniel Okafor", "Northwind Logistics", "Dispatcher", "d.okafor@example.net", "+1 555 0101", "",
+     "+1 555 0102", "77 Lake Shore Dr", "Chicago", "", ""},
+    {"Eva Novák", "", "", "eva.novak@example.cz", "", "+420 2 0000 0101", "+420 6 0000 0101", "Na Příkopě 3",
+     "Praha", "1988-11-23", "Sister-in-law"},
+    {"Farid Haddad", "Cedar Dental", "Dentist", "farid@example.org", "+961 1 000 101", "", "", "Rue Hamra 21",
+     "Beirut", "", "Check-up every March"},
+    {"Greta Lindqvist", "Nordljus AB", "Engineer", "greta.l@example.se", "+46 8 000 01 01", "",
+     "+46 70 000 01 01", "Strandvägen 5", "Stockholm", "1982-06-17", ""},
+    {"Hiroshi Tanaka", "Sakura Electronics", "Sales Manager", "h.tanaka@example.jp", "+81 3 0000 0101", "",
+     "+81 90 0000 0101", "2-1 Marunouchi", "Tokyo", "1975-02-02", "Business cards in the desk drawer"},
+    {"Isabel García", "Clínica Sol", "Nurse", "isabel.garcia@example.es", "", "+34 91 000 01 01",
+     "+34 600 000 101", "Calle Mayor 15", "Madrid", "1993-08-08", ""},
+    {"Jonas Becker", "Becker Bau GmbH", "Site Manager", "jonas@example.de", "+49 30 0000 0101", "",
+     "+49 151 0000 0101", "Hauptstraße 40", "Berlin", "1980-12-24", "Football on Thursdays"},
+    {"Kateryna Shevchenko", "", "", "kateryna@example.ua", "", "", "+380 50 000 0101", "", "", "1996-03-19",
+     ""},
+    {"Liam O'Brien", "Green Isle Tours", "Guide", "liam@example.ie", "+353 1 000 0101", "",
+     "+353 85 000 0101", "3 Quay Street", "Galway", "", "Boat trip in June"},
+    {"Mei Chen", "Jade Garden", "Owner", "mei.chen@example.cn", "+86 10 0000 0101", "", "+86 139 0000 0101",
+     "", "", "1986-10-01", "Orders for the office lunch"},
+    {"Nikos Papadopoulos", "Aegean Ferries", "Captain", "nikos@example.gr", "", "+30 21 0000 0101",
+     "+30 69 0000 0101", "Akti Miaouli 9", "Piraeus", "1970-07-07", ""},
+    {"Olivia Brown", "", "", "olivia.b@example.com", "", "+1 555 0111", "+1 555 0112", "19 Maple Ave",
+     "Toronto", "2001-05-14", "Babysitter"},
+    {"Pavel Ivanov", "Ural Metals", "Analyst", "p.ivanov@example.ru", "+7 495 000-01-01", "",
+     "+7 916 000-01-01", "ul. Tverskaya 10", "Moskva", "", ""},
+    {"Qiu Ling", "", "", "qiu.ling@example.cn", "", "", "+86 138 0000 0202", "", "", "", ""},
+    {"Rosa Rossi", "Trattoria da Rosa", "Chef", "rosa@example.it", "+39 06 0000 0101", "", "+39 333 000 0101",
+     "Via Appia 120", "Roma", "1978-03-03", "Table for 6 on Fridays"},
+    {"Samuel Mensah", "Gold Coast Radio", "Presenter", "samuel@example.gh", "+233 30 000 0101", "",
+     "+233 24 000 0101", "", "", "1991-09-09", ""},
+    {"Tuğba Yılmaz", "Boğaziçi Tekstil", "Accountant", "tugba@example.com.tr", "+90 212 000 01 01", "",
+     "+90 532 000 01 01", "İstiklal Cd. 55", "İstanbul", "", ""},
+    {"Ursula Meier", "", "", "ursula@example.ch", "", "+41 44 000 01 01", "", "Bahnhofstrasse 2", "Zürich",
+     "1959-10-10", "Piano teacher"},
+    {"Vikram Nair", "Spice Route Ltd", "Founder", "vikram@example.in", "+91 22 0000 0101", "",
+     "+91 98 0000 0101", "Marine Drive 14", "Mumbai", "1983-01-26", ""},
+    {"Wanjiru Kamau", "Savannah Safaris", "Ranger", "wanjiru@example.ke", "", "", "+254 700 000 101", "", "",
+     "", "Met on the Mara trip"},
+    {"Xavier Dubois", "Dubois & Fils", "Notary", "x.dubois@example.be", "+32 2 000 01 01", "", "",
+     "Grand-Place 1", "Bruxelles", "", ""},
+    {"Yasmin Rahman", "City Library", "Librarian", "yasmin@example.org", "+44 161 496 0101", "",
+     "+44 7700 900202", "1 St Peter's Sq", "Manchester", "1989-02-14", "Book club, first Monday"},
+    {"Zoë Ångström", "", "", "zoe@example.se", "", "", "+46 70 000 02 02", "", "", "1999-12-31", ""},
+    {"Mum", "", "", "", "", "+44 20 7946 0999", "+44 7700 900999", "8 Orchard Lane", "Bath", "1955-05-05",
+     ""},
+    {"Dentist (Dr. Haddad)", "Cedar Dental", "", "reception@example.org", "+961 1 000 102", "", "", "", "",
+     "", ""},
+    {"Taxi Rapid", "", "", "", "+44 20 7946 0555", "", "", "", "", "", "24 hours"},
+    {"Aunt Margaret", "", "", "", "", "+44 1632 960101", "", "Ivy Cottage", "Cotswolds", "1948-08-30",
+     "Send a card in August"},
+};
+
+QVector<IpdField> contactRecord(const Person& p, int index) {
+    QVector<IpdField> ordinary{text(32, QString::fromUtf8(p.name))};
+    const auto add = [&](quint8 type, const char* value) {
+        if (*value)
+            ordinary << text(type, QString::fromUtf8(value));
+    };
+    add(33, p.company);
+    add(55, p.title);
+    add(1, p.email);
+    add(6, p.work);
+    add(7, p.home);
+    add(8, p.mobile);
+    if (index % 3 == 0)
+        ordinary << text(10, QString::number(0x2a00f00 + index * 4099, 16).toUpper());
+    // Later address lines are stored in front of earlier ones, so the city comes first.
+    add(35, p.city);
+    add(35, p.address);
+    add(82, p.birthday);
+    if (index % 4 == 1)
+        ordinary << text(54,
+                         "http://www.example.org/~" + QString::fromUtf8(p.name).section(' ', 0, 0).toLower());
+    add(64, p.note);
+    // Most people have a photo; a few were never given one.
+    if (index % 5 != 4)
+        ordinary << bytes(77, jpeg(avatar(index), 85));
+    return contactFields(ordinary);
+}
+
+struct Sms {
+    bool received;
+    const char* body;
+};
+
+// One conversation with Ann, hopping between the languages both of them speak.
+const Sms kConversation[] = {
+    {true, "Hi! Are we still on for dinner tonight?"},
+    {false, "Yes! 7pm at Rosa's?"},
+    {true, "Perfect. Ich bringe den Wein mit 🍷"},
+    {false, "Super, danke! À ce soir alors."},
+    {true, "Oui oui. ¿Reservaste la mesa?"},
+    {false, "Sí, mesa para dos a las siete."},
+    {true, "Спасибо! Я немного опоздаю, минут на десять."},
+    {false, "Без проблем. I'll order the starters."},
+    {true, "ありがとう！すぐ行きます。"},
+    {false, "好的，我们在门口等你。"},
+    {true, "Σε πέντε λεπτά εκεί!"},
+    {false, "شكرا، نراك قريبا"},
+    {true, "Running late, the bus is stuck at the bridge 🚌"},
+    {false, "No rush, we are fine 😊"},
+    {true, "Here now. Which table?"},
+    {false, "By the window, on the left."},
+    {true, "Thanks for a lovely evening! Let's do it again soon.\nxx Ann"},
+};
+
+struct Call {
+    int person;
+    quint8 type;
+    quint32 seconds;
+};
+
+const Call kCalls[] = {{0, 0, 185},  {26, 1, 642}, {3, 0, 58},   {9, 1, 17},   {0, 1, 230},   {28, 1, 45},
+                       {12, 0, 96},  {7, 3, 0},    {24, 0, 312}, {18, 1, 9},   {26, 0, 1400}, {2, 1, 75},
+                       {11, 0, 240}, {5, 3, 0},    {0, 0, 33},   {20, 1, 190}, {14, 0, 61},   {21, 1, 505}};
+
+} // namespace
+
+QList<DatabaseRecords> databases() {
+    DatabaseRecords contacts{"Address Book - All", {}};
+    int index = 0;
+    for (const Person& person : kPeople)
+        contacts.records << contactRecord(person, index++);
+
+    DatabaseRecords sms{"SMS Messages", {}};
+    const QString annMobile = QString::fromUtf8(kPeople[0].mobile).remove(' ');
+    quint64 when = 1276351200000ull; // 12 June 2010, 14:00 UTC
+    for (const Sms& message : kConversation) {
+        sms.records << smsFields(message.received, annMobile, QString::fromUtf8(message.body), when);
+        when += 7 * 60 * 1000;
+    }
+    sms.records << smsFields(true, "+447700900555",
+                             "Your parcel will be delivered tomorrow between 9 and 12.", when + 86400000ull);
+
+    DatabaseRecords calls{"Phone Call Logs", {}};
+    for (const Call& call : kCalls)
+        calls.records << callLogFields(QString::fromUtf8(kPeople[call.person].name),
+                                       QString::fromUtf8(*kPeople[call.person].mobile
+                                                             ? kPeople[call.person].mobile
+                                                             : kPeople[call.person].work),
+                                       call.type, call.seconds);
+    calls.records << callLogFields(QString(), "+44 20 7946 0000", 0, 12);
+
+    DatabaseRecords memos{"Memos", {}};
+    memos.records << memoFields("Shopping", "Milk\nBread\nTomatoes\nBasil\nWine for Rosa's")
+                  << memoFields("Packing list", "Passport\nCharger\nSunglasses\nBook for the flight")
+                  << memoFields("Gift ideas", "Mum: scarf, garden gloves\nAnn: cookbook (Japanese)")
+                  << memoFields("Wi-Fi at the cottage", "Network: IvyCottage\nAsk Margaret for the password")
+                  << memoFields("Recette — tarte aux pommes",
+                                "4 pommes, 200 g de farine, 100 g de beurre, sucre")
+                  << memoFields("Car", "Service due at 60,000 km; tyres checked in May");
+
+    DatabaseRecords calendar{"Calendar - All", {}};
+    calendar.records << calendarFields("Dinner at Rosa's", "Trattoria da Rosa, table for two at 7pm")
+                     << calendarFields("Dentist", "Cedar Dental, check-up")
+                     << calendarFields("Book club", "City Library, first Monday")
+                     << calendarFields("Flight to Lisbon", "TP 1357, terminal 2, check in 2 hours early")
+                     << calendarFields("Mum's birthday", "Call in the morning, flowers sent")
+                     << calendarFields("Football", "Thursday 6pm with Jonas")
+                     << calendarFields("Team meeting", "Quarterly review, room 4")
+                     << calendarFields("Boat trip", "Galway bay with Liam");
+
+    DatabaseRecords mms{"MMS Messages", {}};
+    mms.records << mmsFields({annMobile}, "harbour.jpg", jpeg(landscape(7), 80))
+                << mmsFields({QString::fromUtf8(kPeople[9].mobile).remove(' ')}, "text.txt",
+                             QString::fromUtf8("Tor! 3:1 ⚽ Bis Donnerstag").toUtf8())
+                << mmsFields({QString::fromUtf8(kPeople[26].mobile).remove(' '), annMobile}, "garden.jpg",
+                             jpeg(landscape(8), 80));
+
+    DatabaseRecords content{"Content Store", {}};
+    const char* const photos[] = {"IMG00012-20100612-1404.jpg", "IMG00013-20100612-1410.jpg",
+                                  "IMG00021-20100704-0930.jpg", "IMG00022-20100704-0931.jpg",
+                                  "IMG00030-20100801-1822.jpg", "IMG00031-20100801-1825.jpg"};
+    int photo = 0;
+    for (const char* name : photos)
+        content.records << contentStoreFields("/store/home/user/camera/" + QString::fromLatin1(name),
+                                              jpeg(landscape(photo++), 80));
+    content.records << contentStoreFields("/store/home/user/documents/Packing list.txt",
+                                          "Passport\r\nCharger\r\nSunglasses\r\nBook for the flight\r\n");
+    content.records << contentStoreFields("/store/home/user/pictures/avatar.png", [] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        avatar(3).save(&buffer, "PNG");
+        return png;
+    }());
+
+    // A database the program does not read, as every real backup has many of.
+    DatabaseRecords tasks{"Tasks", {{text(1, "Renew passport")}, {text(1, "Book the ferry")}}};
+
+    return {contacts, calls, sms, mms, memos, calendar, content, tasks};
+}
+
+} // namespace DemoHandset
