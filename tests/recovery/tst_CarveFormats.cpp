@@ -3,32 +3,16 @@
 #include "recovery/BufferedReader.h"
 #include "recovery/ByteSource.h"
 #include "recovery/CarveFormats.h"
+#include "recovery/MemorySource.h"
 #include "tests/recovery/SampleFiles.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
-#include <cstring>
 
 namespace {
 
-class MemorySource final : public ByteSource {
-  public:
-    explicit MemorySource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    uint64_t size() const override { return uint64_t(m_bytes.size()); }
-    size_t readAt(uint64_t offset, void* buffer, size_t length) const override {
-        if (offset >= size())
-            return 0;
-        const size_t n = size_t(std::min<uint64_t>(length, size() - offset));
-        std::memcpy(buffer, m_bytes.constData() + offset, n);
-        return n;
-    }
-
-  private:
-    QByteArray m_bytes;
-};
-
 bool measure(const QByteArray& bytes, CarveMatch* match) {
-    MemorySource source(bytes);
+    MemorySource source(bytes.constData(), size_t(bytes.size()));
     BufferedReader reader(source, 0, source.size());
     return CarveFormats::measure(reader, match);
 }
