@@ -67,7 +67,25 @@ void endFill(QTableWidget* table) {
     table->horizontalHeader()->setSortIndicatorShown(false);
 }
 
+// The tables' transparent skin leaves the check boxes without a base to draw on (they show as
+// black squares in either state); give the boxes a face of their own, ticked or not.
+void styleCheckBoxes(QTableWidget* table) {
+    static const char* const kStyled = "quorvaneCheckBoxesStyled";
+    if (table->property(kStyled).toBool())
+        return;
+    table->setProperty(kStyled, true);
+    table->setStyleSheet(
+        QStringLiteral(
+            "QTableWidget{%1}\n"
+            "QTableWidget::indicator{width:12px;\nheight:12px;\nbackground:white;\n"
+            "border:1px solid #5b6b7a;\nborder-radius:2px;}\n"
+            "QTableWidget::indicator:checked{border:1px solid #0e5a63;\n"
+            "image:url(:/qt-project.org/styles/commonstyle/images/standardbutton-apply-16.png);}\n")
+            .arg(table->styleSheet()));
+}
+
 void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& files) {
+    styleCheckBoxes(table);
     beginFill(table, 3, files.size());
     table->setColumnWidth(0, 180);
     table->setColumnWidth(1, 150);
@@ -149,16 +167,19 @@ constexpr const char* kWaitingTextProperty = "quorvaneWaitingText";
 void Quorvane::ensureCardWidgets() {
     if (m_openDiskImageButton)
         return;
-    const QString flatButton = QStringLiteral(
-        "QPushButton{background:transparent;\nborder:1px solid rgba(255,255,255,150);\nborder-radius:4px;\n"
-        "color:white;\nfont: 75 9pt \"Lucida Bright\";}\n"
-        "QPushButton::hover{background-color: rgba(255,255,255,40);}\n"
-        "QPushButton::Pressed{background-color: rgba(255,255,255,80);}\n"
-        "QPushButton::disabled{color: rgba(255,255,255,90);}\n");
+    // A pill in the colours of the page's scan button, with its text written out.
+    const QString pillButton = QStringLiteral(
+        "QPushButton{background-image: none;\n"
+        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2ea3ae, stop:1 #13707b);\n"
+        "border:1px solid #0e5a63;\nborder-radius:12px;\ncolor:white;\nfont: 75 9pt \"Lucida Bright\";}\n"
+        "QPushButton::hover{background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3cb8c3, stop:1 "
+        "#1a8290);}\n"
+        "QPushButton::Pressed{background: #0f5e67;}\n"
+        "QPushButton::disabled{background: #9aa9b1;\nborder-color: #8194a0;}\n");
     m_openDiskImageButton = new QPushButton(tr("Open disk image..."), ui.disklistFrame);
     m_openDiskImageButton->setObjectName(QStringLiteral("openDiskImageButton"));
     m_openDiskImageButton->setGeometry(560, 530, 130, 24);
-    m_openDiskImageButton->setStyleSheet(flatButton);
+    m_openDiskImageButton->setStyleSheet(pillButton);
     m_openDiskImageButton->setToolTip(tr("Add a disk image of a card (a copy made with dd) to the list"));
     m_openDiskImageButton->show();
     connect(m_openDiskImageButton, &QPushButton::clicked, this, &Quorvane::OpenDiskImageAction);

@@ -44,6 +44,9 @@ constexpr qint64 CalendarSkipAfterType5 = 7;
 // file's 8-byte size.
 constexpr qint64 SizeChunkLength = 8;
 
+// The most pixels a contact photo may claim (4096 x 4096).
+constexpr qint64 MaxPhotoPixels = 4096 * 4096;
+
 // The most bytes one node's data may hold: a byte array is indexed by a signed 32-bit int.
 constexpr int MaxNodeBytes = 0x7fff0000;
 

@@ -110,25 +110,33 @@ QString readFieldText(const char* data, qsizetype size) {
 }
 
 QString stripHtml(const QString& text) {
-    // Nothing to remove in the common case: no tag, no entity, no carriage return.
-    bool candidate = false;
+    // Each pattern is removed in its own pass, in this order, so that a removal can form an occurrence of a
+    // later pattern (which then goes too) but never of an earlier one. A pass can only find something when
+    // the text holds the pattern's first character, which in most texts it does not.
+    bool tag = false;
+    bool entity = false;
+    bool carriageReturn = false;
     for (const QChar c : text) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('\r')) {
-            candidate = true;
-            break;
-        }
+        const ushort u = c.unicode();
+        tag |= u == '<';
+        entity |= u == '&';
+        carriageReturn |= u == '\r';
     }
-    if (!candidate)
+    if (!tag && !entity && !carriageReturn)
         return text;
     QString out = text;
-    out.remove(QLatin1String("<div>"), Qt::CaseSensitive);
-    // Twice: removing one closing tag can join the text around it into another one.
-    out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
-    out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
-    out.remove(QLatin1String("</br>"), Qt::CaseSensitive);
-    out.remove(QLatin1String("<br>"), Qt::CaseSensitive);
-    out.remove(QLatin1String("&nbsp;"), Qt::CaseSensitive);
-    out.remove(QChar(13));
+    if (tag) {
+        out.remove(QLatin1String("<div>"), Qt::CaseSensitive);
+        // Twice: removing one closing tag can join the text around it into another one.
+        out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
+        out.remove(QLatin1String("</div>"), Qt::CaseSensitive);
+        out.remove(QLatin1String("</br>"), Qt::CaseSensitive);
+        out.remove(QLatin1String("<br>"), Qt::CaseSensitive);
+    }
+    if (entity)
+        out.remove(QLatin1String("&nbsp;"), Qt::CaseSensitive);
+    if (carriageReturn)
+        out.remove(QChar(13));
     return out;
 }
 

@@ -7,5 +7,5 @@
 class PRBBDatabaseEntry {
   public:
     qint32 id = 0;
-    QString name = QString("");
+    QString name = QStringLiteral("");
 };

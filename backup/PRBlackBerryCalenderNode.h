@@ -9,6 +9,6 @@ public:
     QString getSubject() const { return subject; }
     QString getInformation() const { return information; }
 
-    QString subject = QString("");
-    QString information = QString("");
+    QString subject = QStringLiteral("");
+    QString information = QStringLiteral("");
 };

@@ -11,8 +11,8 @@ public:
     QString getCallType() const { return callType; }
     QString getDuration() const { return duration; }
 
-    QString name = QString("");
-    QString phoneNumber = QString("");
-    QString callType = QString("");
-    QString duration = QString("");
+    QString name = QStringLiteral("");
+    QString phoneNumber = QStringLiteral("");
+    QString callType = QStringLiteral("");
+    QString duration = QStringLiteral("");
 };

@@ -26,22 +26,22 @@ public:
     QString getHomePage() const { return homePage; }
     QString getNote() const { return note; }
 
-    QString name = QString("");
-    QString company = QString("");
-    QString title = QString("");
+    QString name = QStringLiteral("");
+    QString company = QStringLiteral("");
+    QString title = QStringLiteral("");
     QImage photo;
-    QString email = QString("");
-    QString phoneNumber = QString("");
-    QString workPhone = QString("");
-    QString homePhone = QString("");
-    QString mobilePhone = QString("");
-    QString pinNumber = QString("");
-    QString address = QString("");
-    QString address2 = QString("");
-    QString address3 = QString("");
-    QString address4 = QString("");
-    QString address5 = QString("");
-    QString birthday = QString("");
-    QString homePage = QString("");
-    QString note = QString("");
+    QString email = QStringLiteral("");
+    QString phoneNumber = QStringLiteral("");
+    QString workPhone = QStringLiteral("");
+    QString homePhone = QStringLiteral("");
+    QString mobilePhone = QStringLiteral("");
+    QString pinNumber = QStringLiteral("");
+    QString address = QStringLiteral("");
+    QString address2 = QStringLiteral("");
+    QString address3 = QStringLiteral("");
+    QString address4 = QStringLiteral("");
+    QString address5 = QStringLiteral("");
+    QString birthday = QStringLiteral("");
+    QString homePage = QStringLiteral("");
+    QString note = QStringLiteral("");
 };

@@ -13,8 +13,8 @@ public:
     QString getFileSizeText() const { return fileSizeText; }
     qint64 getFileSize() const { return fileSize; }
 
-    QString fileName = QString("");
+    QString fileName = QStringLiteral("");
     QByteArray data;
-    QString fileSizeText = QString("");
+    QString fileSizeText = QStringLiteral("");
     qint64 fileSize = 0;
 };

@@ -13,9 +13,9 @@ public:
     QString getContentType() const { return contentType; }
     QByteArray getContentData() const { return contentData; }
 
-    QString number = QString("");
-    QString phoneNumber = QString("");
-    QString contentDataName = QString("");
-    QString contentType = QString("");
+    QString number = QStringLiteral("");
+    QString phoneNumber = QStringLiteral("");
+    QString contentDataName = QStringLiteral("");
+    QString contentType = QStringLiteral("");
     QByteArray contentData;
 };

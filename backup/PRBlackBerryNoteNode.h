@@ -9,6 +9,6 @@ public:
     QString getTitle() const { return title; }
     QString getContent() const { return content; }
 
-    QString title = QString("");
-    QString content = QString("");
+    QString title = QStringLiteral("");
+    QString content = QStringLiteral("");
 };

@@ -10,7 +10,7 @@ public:
     QString getPhoneNumber() const { return phoneNumber; }
     QString getMessageType() const { return messageType; }
 
-    QString content = QString("");
-    QString phoneNumber = QString("");
-    QString messageType = QString("");
+    QString content = QStringLiteral("");
+    QString phoneNumber = QStringLiteral("");
+    QString messageType = QStringLiteral("");
 };

@@ -10,7 +10,9 @@
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <memory>
 
@@ -79,6 +81,19 @@ void appendChunk(QByteArray& data, const Field& f) {
     data.append(f.raw());
 }
 
+// A contact picture is a few hundred pixels a side. An image header that claims far more would make the
+// decoder allocate the whole picture up front, gigabytes from a field of at most 64 KB, so it is not decoded.
+QImage decodePhoto(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxPhotoPixels)
+        return QImage();
+    return reader.read();
+}
+
 const QString listSeparator = QStringLiteral(", ");
 const QString nameSeparator = QStringLiteral(" ");
 
@@ -124,11 +139,9 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     auto node = std::make_unique<PRBlackBerryContactNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.type) {
-        case 77: {
-            const QByteArray raw = f.raw();
-            node->photo = QImage::fromData(raw);
+        case 77:
+            node->photo = decodePhoto(f.raw());
             break;
-        }
         case 32:
             prepend(node->name, f.text(), nameSeparator);
             break;

@@ -23,6 +23,11 @@ const uint8_t* BufferedReader::window(uint64_t offset, size_t n) {
         return nullptr;
     }
     if (offset < m_bufferStart || offset + n > m_bufferStart + m_bufferLength) {
+        if (m_cancelled || (m_keepGoing && !m_keepGoing())) {
+            m_cancelled = true;
+            m_overrun = true;
+            return nullptr;
+        }
         // Start small: most candidates are rejected after a few header bytes.
         const size_t grow = m_buffer.empty() ? kFirstWindow : std::min(kWindow, m_buffer.size() * 4);
         m_buffer.resize(std::max(grow, n));
@@ -48,6 +53,12 @@ bool BufferedReader::read(uint64_t offset, void* buffer, size_t n) {
         return true;
     }
     if (offset > m_limit || n > m_limit - offset) {
+        m_overrun = true;
+        std::memset(buffer, 0, n);
+        return false;
+    }
+    if (m_cancelled || (m_keepGoing && !m_keepGoing())) {
+        m_cancelled = true;
         m_overrun = true;
         std::memset(buffer, 0, n);
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ByteSource;
@@ -16,6 +17,9 @@ class BufferedReader {
     BufferedReader(const ByteSource& source, uint64_t base, uint64_t limit);
 
     uint64_t size() const { return m_limit; }
+    // Asked before each read from the source; false makes every further read fail, so that a
+    // long search (a false signature on a slow card) ends soon after a stop request.
+    void setKeepGoing(std::function<bool()> keepGoing) { m_keepGoing = std::move(keepGoing); }
     bool overrun() const { return m_overrun; }
     void clearOverrun() { m_overrun = false; }
     // Copies n bytes at offset; false (and zeros) when they do not all exist.
@@ -41,4 +45,6 @@ class BufferedReader {
     uint64_t m_bufferStart = 0;
     size_t m_bufferLength = 0;
     bool m_overrun = false;
+    bool m_cancelled = false;
+    std::function<bool()> m_keepGoing;
 };

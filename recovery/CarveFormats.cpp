@@ -512,7 +512,8 @@ bool measureOgg(Reader& r, CarveMatch* m) {
                 break;
         }
     }
-    if (pos == 0)
+    // Every stream that began must have ended: a stream cut short is no whole file.
+    if (pos == 0 || !open.empty())
         return false;
     m->extension = "ogg";
     m->length = pos;

@@ -123,6 +123,9 @@ int DiskScanner::Scan(INotifySink* sink) {
             // than zeros.
             if (d.size > 0 && d.pieces.empty() && !d.needsTsk)
                 continue;
+            // An empty record with no name (NTFS keeps a few reserved ones unused) is nothing.
+            if (d.size == 0 && d.path.compare(0, 9, "/Orphans/") == 0)
+                continue;
             PieceSource content;
             if (d.needsTsk) {
                 // Compressed or encrypted data: only TSK can produce the bytes, under our lock.
@@ -148,9 +151,14 @@ int DiskScanner::Scan(INotifySink* sink) {
                                           return n > 0 ? size_t(n) : 0;
                                       });
             } else {
+                // Whole sectors: carving looks at sector starts, and the rest of a file's last
+                // sector is its slack, where no other file can begin.
                 for (const FilePiece& p : d.pieces)
-                    if (p.kind == FilePiece::Disk)
-                        claimed.push_back({p.diskOffset, p.length});
+                    if (p.kind == FilePiece::Disk) {
+                        const uint64_t from = p.diskOffset / 512 * 512;
+                        const uint64_t to = (p.diskOffset + p.length + 511) / 512 * 512;
+                        claimed.push_back({from, to - from});
+                    }
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
             FoundFile* file =

@@ -48,6 +48,11 @@ std::vector<std::unique_ptr<EnginePartition>> RecoveryLib::partitionsOf(const st
         d.length = source->size();
         d.fileSystem = probe.code;
         d.label = probe.label;
+        if (probe.code == kFsNtfs) {
+            std::string ignored;
+            if (auto volume = TskVolume::open(source, &ignored))
+                d.label = volume->ntfsLabel();
+        }
         // An image holds many volumes named alike (or not at all): the file name tells them apart.
         if (d.label.empty())
             d.label = (whole ? fileName : fileName + QString(" #%1").arg(s.number)).toStdU16String();

@@ -14,7 +14,15 @@ constexpr uint64_t kMaxFile = uint64_t(4) << 30;
 } // namespace
 
 SignatureCarver::SignatureCarver(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges)
-    : m_partition(std::move(partition)), m_ranges(std::move(ranges)) {}
+    : m_partition(std::move(partition)) {
+    // Whole sectors only, so that every 512th byte of the stream starts a sector of the partition.
+    for (const ByteRange& r : ranges) {
+        const uint64_t from = (r.offset + kStep - 1) / kStep * kStep;
+        const uint64_t to = r.end() / kStep * kStep;
+        if (to > from)
+            m_ranges.push_back({from, to - from});
+    }
+}
 
 bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const Found& found) {
     RangeStream stream(m_partition, m_ranges);
@@ -33,8 +41,12 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
                 continue;
             const uint64_t start = pos + off;
             BufferedReader reader(stream, start, kMaxFile);
+            reader.setKeepGoing([&] { return progress(start, total); });
             CarveMatch match;
-            if (!CarveFormats::measure(reader, &match) || !wanted(match.extension))
+            const bool measured = CarveFormats::measure(reader, &match);
+            if (!progress(start, total))
+                return false;
+            if (!measured || !wanted(match.extension))
                 continue;
             CarvedFile file;
             file.extension = match.extension;

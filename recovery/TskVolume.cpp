@@ -2,6 +2,7 @@
 
 #include "recovery/ByteSource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <tsk/libtsk.h>
 
@@ -68,4 +69,26 @@ std::unique_ptr<TskVolume> TskVolume::open(std::shared_ptr<const ByteSource> sou
         return nullptr;
     }
     return volume;
+}
+
+std::u16string TskVolume::ntfsLabel() const {
+    std::u16string label;
+    if (!m_fs || !TSK_FS_TYPE_ISNTFS(m_fs->ftype))
+        return label;
+    TSK_FS_FILE* file = tsk_fs_file_open_meta(m_fs, nullptr, 3); // $Volume
+    if (!file) {
+        tsk_error_reset();
+        return label;
+    }
+    const TSK_FS_ATTR* attr = tsk_fs_file_attr_get_type(file, TSK_FS_ATTR_TYPE_NTFS_VNAME, 0, 0);
+    if (attr && (attr->flags & TSK_FS_ATTR_RES) && attr->rd.buf) {
+        // UTF-16LE; a label has at most 32 characters.
+        const size_t bytes =
+            size_t(std::min<TSK_OFF_T>(std::min<TSK_OFF_T>(attr->size, TSK_OFF_T(attr->rd.buf_size)), 64));
+        for (size_t i = 0; i + 1 < bytes; i += 2)
+            label.push_back(char16_t(attr->rd.buf[i] | attr->rd.buf[i + 1] << 8));
+    }
+    tsk_fs_file_close(file);
+    tsk_error_reset();
+    return label;
 }

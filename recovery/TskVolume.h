@@ -17,6 +17,8 @@ class TskVolume {
     static std::unique_ptr<TskVolume> open(std::shared_ptr<const ByteSource> source, std::string* error);
 
     TSK_FS_INFO* fs() const { return m_fs; }
+    // The volume name NTFS keeps in its $Volume record; empty for other file systems.
+    std::u16string ntfsLabel() const;
 
   private:
     TskVolume() = default;

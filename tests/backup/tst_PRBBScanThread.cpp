@@ -8,7 +8,7 @@
 #include "backup/PRBlackBerryMMSMessageNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
-#include "tools/ipdwriter/IpdWriter.h"
+#include "tools/ipdwriter/BackupSamples.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +78,8 @@ class TestPRBBScanThread : public QObject {
     void construction();
     void memosWholeFile();
     void unreadableWholeFileEmitsNothing();
+    void demoBackupEveryCategory();
+    void hugeRecordLengthStillFinishes();
     void folderRuns_data();
     void folderRuns();
     void secondRunOnlySecondBackup();
@@ -134,6 +136,41 @@ void TestPRBBScanThread::unreadableWholeFileEmitsNothing() {
     QTemporaryDir dir;
     PRBBScanThread thread;
     QCOMPARE(runThread(thread, dir.filePath("missing.ipd"), false), QStringList());
+}
+
+void TestPRBBScanThread::demoBackupEveryCategory() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("demo.ipd");
+    QVERIFY(writeBytes(path, demoBackup(4000)));
+    PRBBScanThread thread;
+    const QStringList log = runThread(thread, path, false);
+    QCOMPARE(log.filter(QRegularExpression("^contact ")), QStringList({"contact Ann Smith", "contact Lee"}));
+    QCOMPARE(log.filter(QRegularExpression("^call ")).size(), 3);
+    QCOMPARE(log.filter(QRegularExpression("^sms ")).size(), 4);
+    QCOMPARE(log.filter(QRegularExpression("^mms ")).size(), 1);
+    QCOMPARE(log.filter(QRegularExpression("^memo ")).size(), 2);
+    QCOMPARE(log.filter(QRegularExpression("^calendar ")).size(), 2);
+    QCOMPARE(log.filter(QRegularExpression("^content ")).size(), 3);
+    // Every node is followed by its progress value; one content record without data gives progress alone.
+    QCOMPARE(log.filter(QRegularExpression("^progress ")).size(), 17 + 1);
+    QCOMPARE(log.at(0), QString("contact Ann Smith"));
+    QCOMPARE(log.at(1), QString("progress 70"));
+    QCOMPARE(log.last(), QString("finish"));
+    QCOMPARE(log.count("finish"), 1);
+    QVERIFY(!log.contains("calllog finish"));
+}
+
+// A record length of 2^32 - 1 must neither loop nor lose the end of the run.
+void TestPRBBScanThread::hugeRecordLengthStillFinishes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.ipd");
+    IpdRecord liar;
+    liar.databaseId = 0;
+    liar.fields = memoFields("a", "b");
+    liar.lengthOverride = 0xffffffffll;
+    QVERIFY(writeBytes(path, buildIpdFile({"Memos"}, {liar, {0, memoFields("c", "")}})));
+    PRBBScanThread thread;
+    QCOMPARE(runThread(thread, path, false), QStringList({"memo a", "progress 90", "finish"}));
 }
 
 void TestPRBBScanThread::folderRuns_data() {

@@ -171,6 +171,22 @@ void TestRecordDecoders::contactPhoto() {
     QCOMPARE(withPhoto->getPhoto().size(), QSize(12, 7));
     const auto broken = decode(decodeContactRecord, serializeFields({raw(77, "not a picture")}));
     QVERIFY(broken->getPhoto().isNull());
+    // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
+    QImage huge(4097, 4096, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(huge.save(&buffer, "PNG"));
+    QVERIFY(png.size() < 0xffff);
+    QVERIFY(decode(decodeContactRecord, serializeFields({raw(77, png)}))->getPhoto().isNull());
+    huge = QImage(4096, 4096, QImage::Format_Mono);
+    huge.fill(0);
+    png.clear();
+    buffer.seek(0);
+    QVERIFY(huge.save(&buffer, "PNG"));
+    QCOMPARE(decode(decodeContactRecord, serializeFields({raw(77, png)}))->getPhoto().size(),
+             QSize(4096, 4096));
 }
 
 // The header fields 0x02, 0x03, 0x05 come first; after type 5 the walk steps 3 bytes further, into the

@@ -10,6 +10,8 @@
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -36,9 +38,14 @@ class DiscardingReceiver : public BackupRecordReceiver {
     void use(long long v) { sink = sink + v; }
 };
 
+// Undecodable photos make the image decoders warn on every input; the warnings are expected and slow.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool silenced = (qInstallMessageHandler(quiet), true);
+    (void)silenced;
     DiscardingReceiver receiver;
     IpdReader reader;
     const ByteCursor file(data, qint64(size));

@@ -90,7 +90,10 @@ class TestRecoveryLib : public QObject {
     void init();
     void listsImagesNamedInEnvironment();
     void listsMachineBlockDevices();
+    void ntfsImageIsListedAndScanned();
     void partitionedImageGivesOneEntryPerPartition();
+    void gptImageGivesItsPartitions();
+    void loopingExtendedChainEnds();
     void deletedFilesComeBackWithNamesAndBytes_data();
     void deletedFilesComeBackWithNamesAndBytes();
     void exfatSampleDeletedFiles();
@@ -205,6 +208,25 @@ void TestRecoveryLib::listsMachineBlockDevices() {
     QVERIFY(!byName["sdb1"].inUse); // mounted read-only: still offered
 }
 
+void TestRecoveryLib::ntfsImageIsListedAndScanned() {
+    if (!DiskImageBuilder::haveTool("mkntfs"))
+        QSKIP("mkntfs (ntfs-3g) is needed");
+    const QString image = m_dir.filePath("ntfs.img");
+    QVERIFY(DiskImageBuilder::writeFile(image, QByteArray()));
+    QVERIFY(QFile(image).resize(16 << 20));
+    QVERIFY(DiskImageBuilder::run("mkntfs", {"-q", "-F", "-f", "-L", "NtfsCard", image}));
+    RecoveryLib lib(noDevices(m_dir.path()));
+    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
+    const Partitions p = partitionsOf(&lib);
+    QCOMPARE(p.info[0].fileSystem, kFsNtfs);
+    QCOMPARE(label(p.info[0]), QString("NtfsCard"));
+    // A fresh volume holds no deleted file; its system files are not reported.
+    ScanCollector scan;
+    QVERIFY(scan.scan(&lib, p.list[0]));
+    QCOMPARE(scan.paths(), QStringList());
+    QCOMPARE(scan.progress.last(), 100);
+}
+
 void TestRecoveryLib::partitionedImageGivesOneEntryPerPartition() {
     // MBR: a FAT16 primary at 1 MiB, an extended partition holding one logical FAT12 partition.
     const QString p1 = m_dir.filePath("p1.img");
@@ -242,6 +264,58 @@ void TestRecoveryLib::partitionedImageGivesOneEntryPerPartition() {
     QVERIFY(scan.scan(&lib, p.list[1], {}, &scanner));
     QCOMPARE(scan.paths(), QStringList{"/_ecret.bin"});
     QCOMPARE(scan.hashes(scanner).value("/_ecret.bin"), DiskImageBuilder::sha256(secret));
+}
+
+void TestRecoveryLib::gptImageGivesItsPartitions() {
+    const QString fs = m_dir.filePath("gptfs.img");
+    QVERIFY(DiskImageBuilder::makeFat(fs, 4096, "INGPT", 16));
+    QByteArray disk = bootRecord({mbrEntry(0xEE, 1, 0xFFFFFFFF)});
+    QByteArray header(512, '\0');
+    header.replace(0, 8, "EFI PART");
+    auto put32 = [](QByteArray* b, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            (*b)[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(&header, 72, 2);   // entries at LBA 2
+    put32(&header, 80, 128); // 128 entries
+    put32(&header, 84, 128); // of 128 bytes
+    disk.append(header);
+    QByteArray entries(128 * 128, '\0');
+    entries[0] = char(0xA2); // any non-zero type
+    put32(&entries, 32, 2048);
+    put32(&entries, 40, 2048 + 8192 - 1);
+    disk.append(entries);
+    disk.append(QByteArray(2048 * 512 - disk.size(), '\0'));
+    disk.append(fileBytes(fs));
+    const QString image = m_dir.filePath("gpt.img");
+    QVERIFY(DiskImageBuilder::writeFile(image, disk));
+    RecoveryLib lib(noDevices(m_dir.path()));
+    int added = 0;
+    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
+    QCOMPARE(added, 1);
+    const Partitions p = partitionsOf(&lib);
+    QCOMPARE(label(p.info[0]), QString("INGPT"));
+    QCOMPARE(p.info[0].sectorCount, qint64(8192));
+    QCOMPARE(p.info[0].fileSystem, kFsFat16);
+}
+
+void TestRecoveryLib::loopingExtendedChainEnds() {
+    // The second extended boot record links to itself.
+    QByteArray disk = bootRecord({mbrEntry(0x05, 2048, 20000)});
+    disk.append(QByteArray(2047 * 512, '\0'));
+    disk.append(bootRecord({mbrEntry(0x01, 16, 60), mbrEntry(0x05, 100, 200)}));
+    disk.append(QByteArray(99 * 512, '\0'));
+    disk.append(bootRecord({mbrEntry(0x01, 16, 50), mbrEntry(0x05, 100, 200)}));
+    disk.append(QByteArray(20000 * 512, '\0'));
+    const QString image = m_dir.filePath("loop.img");
+    QVERIFY(DiskImageBuilder::writeFile(image, disk));
+    RecoveryLib lib(noDevices(m_dir.path()));
+    int added = 0;
+    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
+    QCOMPARE(added, 2); // each logical partition once
+    const Partitions p = partitionsOf(&lib);
+    QCOMPARE(p.info[0].sectorCount, qint64(60));
+    QCOMPARE(p.info[1].sectorCount, qint64(50));
 }
 
 void TestRecoveryLib::deletedFilesComeBackWithNamesAndBytes_data() {
