@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace {
 
@@ -82,14 +83,15 @@ void Quorvane::ClickSaveAction() {
                                 *noteList,    *calendarList, *contentList};
     const QString exportFolder = BackupExport::exportFolderFor(chosen);
     const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
-    // A quiet line, so that files that could not be written do not pass for a finished export.
-    if (tally.failed == 0)
-        ui.statusBar->showMessage(
-            tr("Export written to %1 (%2 files).").arg(exportFolder).arg(tally.written));
-    else
-        ui.statusBar->showMessage(tr("Export incomplete: %1 files could not be written to %2.")
-                                      .arg(tally.failed)
-                                      .arg(exportFolder));
+    // A quiet note at the save button (no message box), so that files that could not be written do not
+    // pass for a finished export; it stays as the button's tool tip until the next export.
+    const QString note = tally.failed == 0
+                             ? tr("Export written to %1 (%2 files).").arg(exportFolder).arg(tally.written)
+                             : tr("Export incomplete: %1 files could not be written to %2.")
+                                   .arg(tally.failed)
+                                   .arg(exportFolder);
+    ui.SaveButton->setToolTip(note);
+    QToolTip::showText(ui.SaveButton->mapToGlobal(QPoint(0, 0)), note, ui.SaveButton, QRect(), 10000);
 }
 
 void Quorvane::ClickCotentStoreAction() {

@@ -4,57 +4,20 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QSemaphore>
-#include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "SmallBackup.h"
 #include "app/Quorvane.h"
 #include "backup/PRBBScanThread.h"
 #include "backup/PRBlackBerryNoteNode.h"
+#include "tools/demo/DialogDriver.h"
 #include "viewing/BackupOpening.h"
 
 Q_DECLARE_METATYPE(BbbShape)
 
 namespace {
-
-// Waits for the next modal file dialog, chooses path in it and accepts it, as a user would; tries again
-// for as long as the dialog stays open.
-void acceptNextFileDialog(const QString& path) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            box->accept();
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        const QString folder = QFileInfo(path).absolutePath();
-        if (QFileInfo(dialog->directory().path()) != QFileInfo(folder)) {
-            dialog->setDirectory(folder);
-            return;
-        }
-        // Typed into the dialog's name field, relative to its folder, as a user would; works for files and
-        // folders alike.
-        auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!nameField)
-            return;
-        nameField->setText(QFileInfo(path).fileName());
-        // accept() is protected in QFileDialog and public in QDialog.
-        static_cast<QDialog*>(dialog)->accept();
-        if (!dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
 
 QStringList columnTexts(const QTableWidget* table, int column) {
     QStringList texts;
@@ -233,8 +196,9 @@ void tst_QuorvaneBackup::exportWritesTheTree() {
     acceptNextFileDialog(chosen.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
     QCOMPARE(SmallBackup::treeOf(chosen.filePath("Quorvane")), SmallBackup::exportTree());
-    QVERIFY(
-        window.ui.statusBar->currentMessage().startsWith("Export written to " + chosen.filePath("Quorvane")));
+    QCOMPARE(window.ui.SaveButton->toolTip(), QString("Export written to %1 (%2 files).")
+                                                  .arg(chosen.filePath("Quorvane"))
+                                                  .arg(SmallBackup::exportTree().size()));
 }
 
 void tst_QuorvaneBackup::openingFailuresSayWhat_data() {

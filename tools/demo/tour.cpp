@@ -1,0 +1,99 @@
+// quorvane-demo-tour BACKUP OUTDIR: opens BACKUP in the real window through its own dialog, shows every
+// category (clicking a row in each that has a detail pane), exports into OUTDIR/export and saves a
+// screenshot of each step as OUTDIR/NN-step.png. Run it under a display, e.g. xvfb-run.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+
+#include "app/Quorvane.h"
+#include "tools/demo/DialogDriver.h"
+
+namespace {
+
+QTextStream out(stdout);
+
+void settle(int milliseconds = 150) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// settled: after the pending events (a picture of the screen); otherwise at once, as the widgets stand.
+void shoot(Quorvane& window, const QString& folder, const QString& name, bool settled = true) {
+    static int step = 0;
+    QPixmap shot;
+    if (settled) {
+        settle();
+        // The screen's own pixels where the window is, so the picture is what a user sees.
+        shot = window.screen()->grabWindow(window.winId());
+    }
+    if (shot.isNull() || shot.size().isEmpty())
+        shot = window.grab();
+    const QString path = QString("%1/%2-%3.png").arg(folder).arg(++step, 2, 10, QChar('0')).arg(name);
+    shot.save(path);
+    out << path << "\n";
+}
+
+void clickRow(QTableWidget* table, const QString& text) {
+    const QList<QTableWidgetItem*> found = table->findItems(text, Qt::MatchContains);
+    if (found.isEmpty())
+        return;
+    table->scrollToItem(found.first());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(found.first()).center());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    Q_INIT_RESOURCE(quorvane);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: quorvane-demo-tour BACKUP OUTDIR\n";
+        return 2;
+    }
+    const QString backup = QFileInfo(args.at(1)).absoluteFilePath();
+    const QString folder = QFileInfo(args.at(2)).absoluteFilePath();
+    QDir().mkpath(folder + "/export");
+
+    Quorvane window;
+    window.show();
+    shoot(window, folder, "welcome");
+
+    acceptNextFileDialog(backup);
+    QTest::mouseClick(window.ui.SelectButton, Qt::LeftButton);
+    shoot(window, folder, "scan", false);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!window.ui.ContactFrame->isVisible() && waiting.elapsed() < 30000)
+        settle(50);
+    clickRow(window.ui.contantTableWidget, "Ann Lee");
+    shoot(window, folder, "contacts-with-photo");
+
+    QTest::mouseClick(window.ui.messageButton, Qt::LeftButton);
+    clickRow(window.ui.messageTableWidget, "Спасибо");
+    shoot(window, folder, "messages");
+    QTest::mouseClick(window.ui.noteButton, Qt::LeftButton);
+    clickRow(window.ui.noteTableWidget, "Shopping");
+    shoot(window, folder, "memos");
+    QTest::mouseClick(window.ui.calButton, Qt::LeftButton);
+    shoot(window, folder, "calendar");
+    QTest::mouseClick(window.ui.mmsButton, Qt::LeftButton);
+    shoot(window, folder, "mms");
+    QTest::mouseClick(window.ui.callButton, Qt::LeftButton);
+    shoot(window, folder, "calls");
+    QTest::mouseClick(window.ui.ContentButton, Qt::LeftButton);
+    clickRow(window.ui.ContentTableWidget, "IMG00021");
+    shoot(window, folder, "content-store-preview");
+
+    acceptNextFileDialog(folder + "/export");
+    QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    shoot(window, folder, "export-done");
+    out << window.ui.SaveButton->toolTip() << "\n";
+    return 0;
+}
