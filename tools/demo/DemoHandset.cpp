@@ -13,6 +13,14 @@ namespace DemoHandset {
 
 namespace {
 
+// A fixed resolution: the default one depends on how the application was started, and it is written
+// into the picture's header.
+QImage withFixedResolution(QImage image) {
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
 QByteArray jpeg(const QImage& image, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -36,7 +44,8 @@ QImage avatar(int index) {
     shoulders.moveTo(10, 96);
     shoulders.cubicTo(14, 66, 82, 66, 86, 96);
     painter.drawPath(shoulders);
-    return image;
+    painter.end();
+    return withFixedResolution(image);
 }
 
 // A landscape: sky, sun, two mountain ranges and a lake, varied by index.
@@ -69,7 +78,8 @@ QImage landscape(int index) {
     lake.setColorAt(0, QColor::fromHsv(hue, 120, 170));
     lake.setColorAt(1, QColor::fromHsv(hue, 160, 90));
     painter.fillRect(QRect(0, 260, 480, 100), lake);
-    return image;
+    painter.end();
+    return withFixedResolution(image);
 }
 
 struct Person {
