@@ -14,6 +14,8 @@ namespace {
 
 QTextStream out(stdout);
 
+// The show calls are timed together with the event processing that follows them (layout and the
+// first paint), which is what the user waits for.
 template <typename F> double millisecondsOf(F&& run) {
     QElapsedTimer timer;
     timer.start();
@@ -81,16 +83,26 @@ int main(int argc, char* argv[]) {
     out << "records per category: " << records << ", content files: " << contentFiles
         << ", MMS content files: " << window.mmsList->size() << "\n";
 
-    report("show contacts (ClickContactAction), first", millisecondsOf([&] { window.ClickContactAction(); }));
-    app.processEvents();
-    report("show contacts again (table rebuilt)", millisecondsOf([&] { window.ClickContactAction(); }));
-    app.processEvents();
-    report("show messages (ClickMessageAction)", millisecondsOf([&] { window.ClickMessageAction(); }));
-    app.processEvents();
-    report("show calls (ClickCallAction)", millisecondsOf([&] { window.ClickCallAction(); }));
-    app.processEvents();
-    report("show memos (ClickNoteAction)", millisecondsOf([&] { window.ClickNoteAction(); }));
-    app.processEvents();
+    report("show contacts (ClickContactAction), first", millisecondsOf([&] {
+               window.ClickContactAction();
+               app.processEvents();
+           }));
+    report("show contacts again (table rebuilt)", millisecondsOf([&] {
+               window.ClickContactAction();
+               app.processEvents();
+           }));
+    report("show messages (ClickMessageAction)", millisecondsOf([&] {
+               window.ClickMessageAction();
+               app.processEvents();
+           }));
+    report("show calls (ClickCallAction)", millisecondsOf([&] {
+               window.ClickCallAction();
+               app.processEvents();
+           }));
+    report("show memos (ClickNoteAction)", millisecondsOf([&] {
+               window.ClickNoteAction();
+               app.processEvents();
+           }));
     window.ClickContactAction();
     app.processEvents();
     QTableWidget* table = window.ui.contantTableWidget;
