@@ -199,6 +199,16 @@ void tst_QuorvaneBackup::exportWritesTheTree() {
     QCOMPARE(window.ui.SaveButton->toolTip(), QString("Export written to %1 (%2 files).")
                                                   .arg(chosen.filePath("Quorvane"))
                                                   .arg(SmallBackup::exportTree().size()));
+
+    // An export whose memo listing lands on a device that refuses every write says so.
+    QTemporaryDir full;
+    QVERIFY(QDir().mkpath(full.filePath("Quorvane/Note")));
+    QVERIFY(QFile::link("/dev/full", full.filePath("Quorvane/Note/Note.txt")));
+    acceptNextFileDialog(full.path());
+    QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    QCOMPARE(
+        window.ui.SaveButton->toolTip(),
+        QString("Export incomplete: 1 files could not be written to %1.").arg(full.filePath("Quorvane")));
 }
 
 void tst_QuorvaneBackup::openingFailuresSayWhat_data() {
