@@ -4,17 +4,17 @@
 #include <cstring>
 
 uint64_t FakeFoundFile::GetSize() {
-    return m_spec.reportedSize >= 0 ? uint64_t(m_spec.reportedSize) : uint64_t(m_spec.content.size());
+    return m_script.reportedSize >= 0 ? uint64_t(m_script.reportedSize) : uint64_t(m_script.content.size());
 }
 
 int FakeFoundFile::GetPath(char16_t* buffer, uint32_t* length) {
-    if (!m_spec.rawPath.isEmpty()) {
-        const uint32_t n = qMin<uint32_t>(*length, uint32_t(m_spec.rawPath.size()));
-        std::memcpy(buffer, m_spec.rawPath.constData(), n * sizeof(char16_t));
+    if (!m_script.rawPath.isEmpty()) {
+        const uint32_t n = qMin<uint32_t>(*length, uint32_t(m_script.rawPath.size()));
+        std::memcpy(buffer, m_script.rawPath.constData(), n * sizeof(char16_t));
         return 0;
     }
-    const uint32_t n = qMin<uint32_t>(*length - 1, uint32_t(m_spec.path.size()));
-    std::memcpy(buffer, m_spec.path.utf16(), n * sizeof(char16_t));
+    const uint32_t n = qMin<uint32_t>(*length - 1, uint32_t(m_script.path.size()));
+    std::memcpy(buffer, m_script.path.utf16(), n * sizeof(char16_t));
     buffer[n] = 0;
     *length = n;
     return 0;
@@ -28,20 +28,20 @@ int FakeFileReader::Read(void* buffer, uint32_t length, uint64_t offset, uint32_
     if (m_lib->onRead)
         m_lib->onRead();
     *bytesRead = 0;
-    const FakeFileSpec& spec = m_file->spec();
-    if (spec.failReadAt >= 0 && offset + length > uint64_t(spec.failReadAt))
+    const FakeFileScript& script = m_file->script();
+    if (script.failReadAt >= 0 && offset + length > uint64_t(script.failReadAt))
         return -1;
-    const uint64_t available = uint64_t(spec.content.size());
+    const uint64_t available = uint64_t(script.content.size());
     if (offset >= available)
         return 0;
     const uint32_t n = uint32_t(qMin<uint64_t>(length, available - offset));
-    std::memcpy(buffer, spec.content.constData() + offset, n);
+    std::memcpy(buffer, script.content.constData() + offset, n);
     *bytesRead = n;
     return 0;
 }
 
-void FakeScanner::addFile(const FakeFileSpec& spec) {
-    files.push_back(std::make_unique<FakeFoundFile>(spec));
+void FakeScanner::addFile(const FakeFileScript& script) {
+    files.push_back(std::make_unique<FakeFoundFile>(script));
 }
 
 int FakeScanner::Scan(INotifySink* sink) {
@@ -73,7 +73,7 @@ int FakeScanner::Scan(INotifySink* sink) {
 
 int FakeScanner::OpenFile(IFoundFile* file, IFileReader** reader) {
     auto* found = static_cast<FakeFoundFile*>(file);
-    if (!found || found->spec().failOpen)
+    if (!found || found->script().failOpen)
         return -1;
     m_lib->readers.push_back(std::make_unique<FakeFileReader>(found, m_lib));
     *reader = m_lib->readers.back().get();
@@ -81,19 +81,19 @@ int FakeScanner::OpenFile(IFoundFile* file, IFileReader** reader) {
 }
 
 int FakePartition::GetInfo(PartitionInfo* info) {
-    info->sectorCount = spec.sectorCount;
-    info->fileSystem = spec.fileSystem;
-    const int n = qMin(spec.label.size(), 527);
-    std::memcpy(info->label, spec.label.utf16(), size_t(n) * sizeof(char16_t));
+    info->sectorCount = script.sectorCount;
+    info->fileSystem = script.fileSystem;
+    const int n = qMin(script.label.size(), 527);
+    std::memcpy(info->label, script.label.utf16(), size_t(n) * sizeof(char16_t));
     info->label[n] = 0;
-    info->inUse = spec.inUse ? 1 : 0;
+    info->inUse = script.inUse ? 1 : 0;
     return 0;
 }
 
 FakeRecoveryLib::FakeRecoveryLib() : scanner(this) {}
 
-FakePartition* FakeRecoveryLib::addPartition(const FakePartitionSpec& spec) {
-    partitions.push_back(std::make_unique<FakePartition>(spec));
+FakePartition* FakeRecoveryLib::addPartition(const FakePartitionScript& script) {
+    partitions.push_back(std::make_unique<FakePartition>(script));
     return partitions.back().get();
 }
 
@@ -114,8 +114,8 @@ int FakeRecoveryLib::AddDiskImage(const char* utf8Path, int* added) {
         lastError = QStringLiteral("cannot open %1").arg(path);
         return -1;
     }
-    for (const FakePartitionSpec& spec : m_images.value(path)) {
-        addPartition(spec);
+    for (const FakePartitionScript& script : m_images.value(path)) {
+        addPartition(script);
         ++*added;
     }
     return 0;

@@ -19,7 +19,7 @@
 
 class FakeRecoveryLib;
 
-struct FakePartitionSpec {
+struct FakePartitionScript {
     int kind = kKindImage;
     uint32_t fileSystem = kFsFat32;
     QString label;
@@ -28,9 +28,9 @@ struct FakePartitionSpec {
     bool inUse = false;
 };
 
-struct FakeFileSpec {
-    FakeFileSpec() = default;
-    FakeFileSpec(const QString& path, const QByteArray& content) : path(path), content(content) {}
+struct FakeFileScript {
+    FakeFileScript() = default;
+    FakeFileScript(const QString& path, const QByteArray& content) : path(path), content(content) {}
 
     QString path;
     QByteArray content;
@@ -50,14 +50,14 @@ struct FakeRead {
 
 class FakeFoundFile final : public IFoundFile {
   public:
-    explicit FakeFoundFile(const FakeFileSpec& spec) : m_spec(spec) {}
+    explicit FakeFoundFile(const FakeFileScript& script) : m_script(script) {}
     uint64_t GetSize() override;
     const char16_t* GetDescription() override { return u"fake"; }
     int GetPath(char16_t* buffer, uint32_t* length) override;
-    const FakeFileSpec& spec() const { return m_spec; }
+    const FakeFileScript& script() const { return m_script; }
 
   private:
-    FakeFileSpec m_spec;
+    FakeFileScript m_script;
 };
 
 class FakeFileReader final : public IFileReader {
@@ -105,12 +105,12 @@ class FakeScanner final : public IDiskScanner {
     int Scan(INotifySink* sink) override;
     int OpenFile(IFoundFile* file, IFileReader** reader) override;
 
-    void addFile(const FakeFileSpec& spec);
+    void addFile(const FakeFileScript& script);
     void addProgress(int value) { events.append({kNotifyProgress, value, -1}); }
     void addFoundFile(int index) { events.append({kNotifyFoundFile, 0, index}); }
     // Adds a file and its found-file event.
-    void reportFile(const FakeFileSpec& spec) {
-        addFile(spec);
+    void reportFile(const FakeFileScript& script) {
+        addFile(script);
         addFoundFile(int(files.size()) - 1);
     }
 
@@ -133,14 +133,14 @@ class FakeScanner final : public IDiskScanner {
 
 class FakePartition final : public IDiskPartition {
   public:
-    explicit FakePartition(const FakePartitionSpec& spec) : spec(spec) {}
-    int GetKind() override { return spec.kind; }
+    explicit FakePartition(const FakePartitionScript& script) : script(script) {}
+    int GetKind() override { return script.kind; }
     int GetSize(uint64_t* bytes) override {
-        *bytes = spec.size;
+        *bytes = script.size;
         return 0;
     }
     int GetInfo(PartitionInfo* info) override;
-    FakePartitionSpec spec;
+    FakePartitionScript script;
 };
 
 class FakeRecoveryLib final : public IRecoveryLib {
@@ -151,9 +151,9 @@ class FakeRecoveryLib final : public IRecoveryLib {
     int OpenScan(IDiskPartition* partition, int flags, int* reserved, IDiskScanner** scanner) override;
     int GetLastErrorText(char16_t* buffer, uint32_t* length) override;
 
-    FakePartition* addPartition(const FakePartitionSpec& spec);
+    FakePartition* addPartition(const FakePartitionScript& script);
     // Partitions AddDiskImage appends for path.
-    void offerImage(const QString& path, const QList<FakePartitionSpec>& specs) { m_images[path] = specs; }
+    void offerImage(const QString& path, const QList<FakePartitionScript>& specs) { m_images[path] = specs; }
     // Copies the partition table into table (kPartitionTableSize entries).
     void fillTable(IDiskPartition** table) {
         int count = 0;
@@ -176,5 +176,5 @@ class FakeRecoveryLib final : public IRecoveryLib {
     std::vector<std::unique_ptr<FakeFileReader>> readers;
 
   private:
-    QMap<QString, QList<FakePartitionSpec>> m_images;
+    QMap<QString, QList<FakePartitionScript>> m_images;
 };

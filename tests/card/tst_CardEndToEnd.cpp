@@ -4,6 +4,7 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
+#include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -33,21 +34,6 @@ QByteArray readAll(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
-}
-
-void answerDirectoryDialog(const QString& path) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->setDirectory(path);
-        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
-    });
-    timer->start();
 }
 
 int rowOf(QTableWidget* table, const QString& name) {
@@ -163,7 +149,7 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     tickRow(audio, note);
 
     QTemporaryDir out;
-    answerDirectoryDialog(out.path());
+    acceptNextFileDialog(out.path());
     click("recoverDiskButton");
     const QString root = out.path() + QStringLiteral("/Quorvane/BlackBerry/pictures/");
     for (auto it = m_deleted.constBegin(); it != m_deleted.constEnd(); ++it)

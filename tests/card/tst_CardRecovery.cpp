@@ -15,8 +15,8 @@ QByteArray pattern(int size, int seed = 0) {
     return bytes;
 }
 
-ZDQuickScanFileNode nodeFor(FakeRecoveryLib& lib, const FakeFileSpec& spec) {
-    lib.scanner.addFile(spec);
+ZDQuickScanFileNode nodeFor(FakeRecoveryLib& lib, const FakeFileScript& script) {
+    lib.scanner.addFile(script);
     ZDQuickScanFileNode* made = ZDQuickScanFileNode::fromFoundFile(lib.scanner.files.back().get());
     ZDQuickScanFileNode node = *made;
     delete made;
@@ -147,12 +147,12 @@ void tst_CardRecovery::failingReaderIsSkippedAndOthersGoOn() {
     const QByteArray first = pattern(1000, 1);
     const QByteArray broken = pattern(600000, 2);
     const QByteArray last = pattern(2000, 3);
-    FakeFileSpec bad{QStringLiteral("/b.jpg"), broken};
+    FakeFileScript bad{QStringLiteral("/b.jpg"), broken};
     bad.failReadAt = 524288 + 10; // the second chunk fails
     const ZDQuickScanFileNode a = nodeFor(lib, {QStringLiteral("/a.jpg"), first});
     const ZDQuickScanFileNode b = nodeFor(lib, bad);
     const ZDQuickScanFileNode c = nodeFor(lib, {QStringLiteral("/c.jpg"), last});
-    FakeFileSpec shortSpec{QStringLiteral("/d.jpg"), QByteArray("abc")};
+    FakeFileScript shortSpec{QStringLiteral("/d.jpg"), QByteArray("abc")};
     shortSpec.reportedSize = 10; // the engine ends the file early
     const ZDQuickScanFileNode d = nodeFor(lib, shortSpec);
     CardRecoverySession session(root);
@@ -173,9 +173,9 @@ void tst_CardRecovery::readerThatCannotOpenLeavesNoFile() {
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
     FakeRecoveryLib lib;
-    FakeFileSpec spec{QStringLiteral("/x/gone.jpg"), QByteArray("zz")};
-    spec.failOpen = true;
-    const ZDQuickScanFileNode node = nodeFor(lib, spec);
+    FakeFileScript script{QStringLiteral("/x/gone.jpg"), QByteArray("zz")};
+    script.failOpen = true;
+    const ZDQuickScanFileNode node = nodeFor(lib, script);
     CardRecoverySession session(root);
     QCOMPARE(session.recover(&lib.scanner, node), CardRecoverySession::ReaderFailed);
     QVERIFY(!QFile::exists(root + QStringLiteral("/x/gone.jpg")));
@@ -296,14 +296,14 @@ void tst_CardRecovery::previewReadsWholeFileUpToTheLimit() {
     QCOMPARE(lib.reads.size(), 2);
     lib.reads.clear();
     // Above the limit nothing is read; 4 GiB + 10 must not wrap to a 10-byte read.
-    FakeFileSpec huge{QStringLiteral("/huge.png"), QByteArray(10, 'h')};
+    FakeFileScript huge{QStringLiteral("/huge.png"), QByteArray(10, 'h')};
     huge.reportedSize = qint64(4294967296ll + 10);
     const ZDQuickScanFileNode big = nodeFor(lib, huge);
     QVERIFY(ReadFoundFileForPreview(&lib.scanner, big.file, big.size).isEmpty());
     QVERIFY(ReadFoundFileForPreview(&lib.scanner, node.file, node.size, 524288).isEmpty());
     QCOMPARE(ReadFoundFileForPreview(&lib.scanner, node.file, node.size, 524289).size(), 524289);
     QVERIFY(lib.reads.size() == 2);
-    FakeFileSpec closed{QStringLiteral("/c.png"), QByteArray("c")};
+    FakeFileScript closed{QStringLiteral("/c.png"), QByteArray("c")};
     closed.failOpen = true;
     const ZDQuickScanFileNode shut = nodeFor(lib, closed);
     QVERIFY(ReadFoundFileForPreview(&lib.scanner, shut.file, shut.size).isEmpty());

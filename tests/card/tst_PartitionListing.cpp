@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(FakePartitionSpec)
+Q_DECLARE_METATYPE(FakePartitionScript)
 
 class tst_PartitionListing : public QObject {
     Q_OBJECT
@@ -38,17 +38,17 @@ void tst_PartitionListing::fileSystemNames() {
 }
 
 void tst_PartitionListing::filter_data() {
-    QTest::addColumn<FakePartitionSpec>("spec");
+    QTest::addColumn<FakePartitionScript>("script");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("sizeText");
-    const FakePartitionSpec card{kKindRemovable, kFsFat32,      QStringLiteral("BB CARD"),
+    const FakePartitionScript card{kKindRemovable, kFsFat32,      QStringLiteral("BB CARD"),
                                  7744512,        3965190144ull, false};
     QTest::newRow("removable card") << card << true << "BB CARD"
                                     << "FAT32 (MS-DOS)"
                                     << "3.69 GB";
-    FakePartitionSpec s = card;
+    FakePartitionScript s = card;
     s.kind = kKindImage;
     s.fileSystem = kFsExfat;
     s.size = 1048576;
@@ -118,13 +118,13 @@ void tst_PartitionListing::filter_data() {
 }
 
 void tst_PartitionListing::filter() {
-    QFETCH(FakePartitionSpec, spec);
+    QFETCH(FakePartitionScript, script);
     QFETCH(bool, listed);
     QFETCH(QString, name);
     QFETCH(QString, type);
     QFETCH(QString, sizeText);
     FakeRecoveryLib lib;
-    lib.addPartition(spec);
+    lib.addPartition(script);
     IDiskPartition* table[kPartitionTableSize] = {};
     lib.fillTable(table);
     const QList<DiskPartitionNode*> nodes = ListCardPartitions(table, kPartitionTableSize);
@@ -133,7 +133,7 @@ void tst_PartitionListing::filter() {
         QCOMPARE(nodes.at(0)->name, name);
         QCOMPARE(nodes.at(0)->fileSystemName, type);
         QCOMPARE(nodes.at(0)->sizeText, sizeText);
-        QCOMPARE(nodes.at(0)->size, spec.size);
+        QCOMPARE(nodes.at(0)->size, script.size);
         QCOMPARE(nodes.at(0)->libraryIndex, 0);
     }
     qDeleteAll(nodes);

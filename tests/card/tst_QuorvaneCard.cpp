@@ -4,6 +4,7 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 #include "tests/card/FakeRecoveryLib.h"
+#include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -39,27 +40,6 @@ QByteArray readAll(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
-}
-
-// Answers the next modal file dialog with path, as a user typing it and pressing Open would.
-void answerFileDialog(const QString& path) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog->fileMode() == QFileDialog::Directory) {
-            dialog->setDirectory(path);
-        } else {
-            dialog->setDirectory(QFileInfo(path).path());
-            dialog->selectFile(QFileInfo(path).fileName());
-        }
-        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
-    });
-    timer->start();
 }
 
 void cancelFileDialog() {
@@ -425,10 +405,10 @@ void tst_QuorvaneCard::imagePreview() {
     FakeScanner& scanner = m_lib->scanner;
     scanner.reportFile({QStringLiteral("/DCIM/red.png"), pngBytes(640, 480, Qt::red)});
     scanner.reportFile({QStringLiteral("/DCIM/broken.jpg"), QByteArray(5000, 'x')});
-    FakeFileSpec huge{QStringLiteral("/DCIM/huge.jpg"), pngBytes(10, 10, Qt::blue)};
+    FakeFileScript huge{QStringLiteral("/DCIM/huge.jpg"), pngBytes(10, 10, Qt::blue)};
     huge.reportedSize = qint64(64) * 1024 * 1024 + 1;
     scanner.reportFile(huge);
-    FakeFileSpec closed{QStringLiteral("/DCIM/closed.png"), pngBytes(10, 10, Qt::green)};
+    FakeFileScript closed{QStringLiteral("/DCIM/closed.png"), pngBytes(10, 10, Qt::green)};
     closed.failOpen = true;
     scanner.reportFile(closed);
     openPartitionPageAndChoose(0);
@@ -481,7 +461,7 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
 
     QTemporaryDir dir;
     m_lib->reads.clear(); // the row clicks read previews
-    answerFileDialog(dir.path());
+    acceptNextFileDialog(dir.path());
     click("recoverDiskButton");
     QCOMPARE(m_window->recoverDir, dir.path() + QStringLiteral("/Quorvane"));
     const QString root = m_window->recoverDir;
@@ -506,7 +486,7 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("stale");
     stale.close();
-    answerFileDialog(dir.path());
+    acceptNextFileDialog(dir.path());
     click("recoverDiskButton");
     QCOMPARE(readAll(root + QStringLiteral("/DCIM/b.jpg")), images.at(1).second);
     QCOMPARE(readAll(root + QStringLiteral("/DCIM/d.jpg")), images.at(3).second);
@@ -515,10 +495,10 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
 void tst_QuorvaneCard::recoveryConfinesHostilePathsAndGoesOn() {
     FakeScanner& scanner = m_lib->scanner;
     scanner.reportFile({QStringLiteral("/../../../escaped.jpg"), QByteArray("hostile")});
-    FakeFileSpec broken{QStringLiteral("/DCIM/broken.jpg"), pattern(600000, 6)};
+    FakeFileScript broken{QStringLiteral("/DCIM/broken.jpg"), pattern(600000, 6)};
     broken.failReadAt = 1000;
     scanner.reportFile(broken);
-    FakeFileSpec closed{QStringLiteral("/DCIM/closed.jpg"), QByteArray("c")};
+    FakeFileScript closed{QStringLiteral("/DCIM/closed.jpg"), QByteArray("c")};
     closed.failOpen = true;
     scanner.reportFile(closed);
     scanner.reportFile({QStringLiteral("C:\\..\\win.jpg"), QByteArray("win")});
@@ -530,7 +510,7 @@ void tst_QuorvaneCard::recoveryConfinesHostilePathsAndGoesOn() {
     QTemporaryDir dir;
     const QString chosen = dir.path() + QStringLiteral("/out");
     QVERIFY(QDir().mkpath(chosen));
-    answerFileDialog(chosen);
+    acceptNextFileDialog(chosen);
     click("recoverDiskButton");
     const QString root = chosen + QStringLiteral("/Quorvane");
     QCOMPARE(readAll(root + QStringLiteral("/escaped.jpg")), QByteArray("hostile"));
@@ -560,7 +540,7 @@ void tst_QuorvaneCard::recoveryLocksHomeAndShowsProgress() {
         recoverEnabled << widget<QPushButton>("recoverDiskButton")->isEnabled();
     };
     QTemporaryDir dir;
-    answerFileDialog(dir.path());
+    acceptNextFileDialog(dir.path());
     click("recoverDiskButton");
     m_lib->onRead = nullptr;
     QCOMPARE(seen.size(), 4);
@@ -596,7 +576,7 @@ void tst_QuorvaneCard::openDiskImageAddsItsPartitions() {
     click("cardButton");
     auto* table = widget<QTableWidget>("deletediskTableWidget");
     QCOMPARE(table->rowCount(), 3);
-    answerFileDialog(image);
+    acceptNextFileDialog(image);
     click("openDiskImageButton");
     QCOMPARE(column(table, 0), QStringList({"BB CARD", "Untitled", "NT", "IMAGE"}));
     QCOMPARE(m_window->selectedPartition, 3);
@@ -609,7 +589,7 @@ void tst_QuorvaneCard::openDiskImageAddsItsPartitions() {
     click("cardButton");
     const QString other = dir.path() + QStringLiteral("/other.img");
     QVERIFY(file.copy(other));
-    answerFileDialog(other);
+    acceptNextFileDialog(other);
     click("openDiskImageButton");
     QCOMPARE(table->rowCount(), 4);
     QVERIFY2(widget<QLabel>("diskListStatuslab")->text().contains(QStringLiteral("cannot open")),

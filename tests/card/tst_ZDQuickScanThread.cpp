@@ -166,10 +166,10 @@ void tst_ZDQuickScanThread::secondRunDeliversEachFileOnce() {
 
 void tst_ZDQuickScanThread::pathWithoutNulIsBounded() {
     FakeRecoveryLib lib;
-    FakeFileSpec spec;
-    spec.rawPath = QVector<char16_t>(kFoundFilePathUnits, u'a');
-    spec.rawPath[10] = u'/';
-    lib.scanner.reportFile(spec);
+    FakeFileScript script;
+    script.rawPath = QVector<char16_t>(kFoundFilePathUnits, u'a');
+    script.rawPath[10] = u'/';
+    lib.scanner.reportFile(script);
     ZDQuickScanThread thread;
     Recorder recorder(&thread);
     run(thread, lib, recorder);
