@@ -66,6 +66,23 @@ QTextCodec* windows1252Codec() {
 
 } // namespace
 
+bool isValidUtf8(const char* data, qsizetype size) {
+    if (!data || size <= 0)
+        return true;
+    bool ascii = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<uchar>(data[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return true;
+    QTextCodec::ConverterState state;
+    utf8Codec()->toUnicode(data, int(size), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
 QString decodeText(const char* data, qsizetype size) {
     if (!data || size <= 0)
         return QString("");

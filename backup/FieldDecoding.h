@@ -24,6 +24,9 @@ inline QString decodeText(const QByteArray& data) {
     return decodeText(data.constData(), data.size());
 }
 
+// Whether size bytes are well-formed UTF-8 (plain ASCII is).
+bool isValidUtf8(const char* data, qsizetype size);
+
 // UTF-16 big-endian text up to the first NUL character (an odd last byte is dropped).
 QString decodeUtf16BE(const char* data, qsizetype size);
 

@@ -10,6 +10,7 @@
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -44,6 +45,18 @@ struct Field {
         if (inside <= 0)
             return QByteArray();
         return decodeText(reinterpret_cast<const char*>(file.at(offset, inside)), inside).toUtf8();
+    }
+    // The first chunk of an MMS content part. A text part is stored as valid UTF-8 closed by zero bytes and
+    // gives its text bytes; any other part (a picture, a sound) keeps every byte, since decoding it as text
+    // would cut it at its first zero byte and mangle what is left.
+    QByteArray partBytes() const {
+        const QByteArray bytes = raw();
+        const int nul = bytes.indexOf('\0');
+        const bool onlyZerosAfterText =
+            nul < 0 || std::all_of(bytes.cbegin() + nul, bytes.cend(), [](char c) { return c == '\0'; });
+        if (onlyZerosAfterText && isValidUtf8(bytes.constData(), nul < 0 ? bytes.size() : nul))
+            return textBytes();
+        return bytes;
     }
     quint8 firstByte() const { return length > 0 ? file.u8(offset) : 0; }
 };
@@ -267,13 +280,13 @@ PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start
             node->contentDataName = f.text();
             break;
         case 104:
-            node->contentData = f.textBytes();
+            node->contentData = f.partBytes();
             break;
         case 105:
             if (node->contentData.size() > 1)
                 appendChunk(node->contentData, f);
             else if (f.length > SizeChunkLength)
-                node->contentData = f.textBytes();
+                node->contentData = f.partBytes();
             break;
         default:
             break;

@@ -252,9 +252,16 @@ void TestRecordDecoders::mms_data() {
                   raw(105, QByteArray("\x00\x01\x02", 3))}
         << ""
         << "" << QByteArray("abcdefghijklmnopqrst\x00\x01\x02", 23);
-    QTest::newRow("first chunk as text bytes up to its NUL")
-        << Fields{raw(105, QByteArray("hello world\0tail", 16))} << ""
+    QTest::newRow("text part closed by zero bytes gives its text")
+        << Fields{raw(105, QByteArray("hello world\0\0\0", 14))} << ""
         << "" << QByteArray("hello world");
+    const QByteArray jpegStart("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 15);
+    QTest::newRow("picture part keeps its zero bytes and non-text bytes")
+        << Fields{raw(105, jpegStart), raw(105, QByteArray("\xFF\xD9", 2))} << ""
+        << "" << jpegStart + QByteArray("\xFF\xD9", 2);
+    QTest::newRow("text followed by other bytes is not cut at the zero byte")
+        << Fields{raw(104, QByteArray("hello world\0tail", 16))} << ""
+        << "" << QByteArray("hello world\0tail", 16);
     QTest::newRow("type 104 replaces") << Fields{raw(105, "0123456789"), text(104, "new")} << ""
                                        << "" << QByteArray("new");
     QTest::newRow("realistic message")

@@ -1,6 +1,7 @@
 // The committed demo backup: it is what the generator makes today, and reading and exporting it gives
 // every category and vCards that python3-vobject parses with the fields of the nodes.
 #include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +54,10 @@ void tst_DemoBackup::extractWritesEveryCategory() {
                                     "Calendar: 8\nMMS Message: 3\n"));
     QCOMPARE(QDir(root.filePath("Quorvane/Contact")).entryList(QDir::Files).size(), 30);
     QCOMPARE(QDir(root.filePath("Quorvane/Content Store")).entryList(QDir::Files).size(), 8);
+    // A picture sent by MMS comes back whole, not cut at its first zero byte.
+    const QImage mmsPicture(root.filePath("Quorvane/MMS Message/harbour.jpg"));
+    QVERIFY(!mmsPicture.isNull());
+    QVERIFY(mmsPicture.width() > 100);
 }
 
 void tst_DemoBackup::exportedVCardsMatchTheNodes() {
