@@ -190,10 +190,10 @@ void TestPRBBScanThread::folderRuns() {
     QFETCH(QStringList, files);
     QFETCH(QStringList, log);
     QTemporaryDir dir;
-    for (const QString& spec : files) {
-        const QString name = spec.section('=', 0, 0);
-        const QByteArray database = spec.section('=', 1).section(':', 0, 0).toUtf8();
-        const QString title = spec.section(':', 1);
+    for (const QString& entry : files) {
+        const QString name = entry.section('=', 0, 0);
+        const QByteArray database = entry.section('=', 1).section(':', 0, 0).toUtf8();
+        const QString title = entry.section(':', 1);
         QVERIFY(writeBytes(dir.filePath(name), buildDatabaseFile(database, {{0, memoFields(title, "")}})));
     }
     PRBBScanThread thread;
