@@ -2,7 +2,7 @@
 // reported paths to the chosen folder.
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
-#include "tools/recover/PathConfinement.h"
+#include "card/CardRecovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,20 +48,20 @@ void TestRecoverCli::confinesReportedPaths_data() {
     QTest::newRow("plain path") << "/DCIM/photo.jpg"
                                 << "/out/DCIM/photo.jpg";
     QTest::newRow("climbing out") << "/../../etc/passwd"
-                                  << "/out/_/_/etc/passwd";
+                                  << "/out/etc/passwd";
     QTest::newRow("dot folders") << "/./a/./b.txt"
-                                 << "/out/_/a/_/b.txt";
+                                 << "/out/a/b.txt";
     QTest::newRow("backslashes") << "\\Windows\\..\\x.txt"
-                                 << "/out/Windows/_/x.txt";
+                                 << "/out/Windows/x.txt";
     QTest::newRow("doubled separators") << "//a///b"
                                         << "/out/a/b";
     QTest::newRow("control characters") << QString("/a\x01"
                                                    "b\x7f.txt")
                                         << "/out/a_b_.txt";
     QTest::newRow("nothing left") << "/"
-                                  << "/out/_";
+                                  << "/out";
     QTest::newRow("stream name") << "/doc.txt:Zone.Identifier"
-                                 << "/out/doc.txt:Zone.Identifier";
+                                 << "/out/doc.txt_Zone.Identifier";
     QTest::newRow("over-long name") << "/" + QString(300, QChar(0x00E9))
                                     << "/out/" + QString(127, QChar(0x00E9));
 }
@@ -69,9 +69,9 @@ void TestRecoverCli::confinesReportedPaths_data() {
 void TestRecoverCli::confinesReportedPaths() {
     QFETCH(QString, reported);
     QFETCH(QString, expected);
-    const QString result = confinedPath("/out", reported);
+    const QString result = ConfinedRecoveryPath("/out", reported);
     QCOMPARE(result, expected);
-    QVERIFY(QDir::cleanPath(result).startsWith("/out/"));
+    QVERIFY(result == "/out" || QDir::cleanPath(result).startsWith("/out/"));
 }
 
 void TestRecoverCli::listsImagesAsTheProgramWould() {

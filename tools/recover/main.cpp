@@ -2,7 +2,7 @@
 // image or device and writes every file found under OUTDIR/Quorvane.
 #include "card/RecoveryInterfaces.h"
 #include "recovery/RecoveryLib.h"
-#include "tools/recover/PathConfinement.h"
+#include "card/CardRecovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,9 +193,12 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
         const QString base = chosen.size() > 1 ? root + QString("/Partition %1").arg(k + 1) : root;
         for (IFoundFile* file : sink.files) {
             const QString path = reportedPath(file);
-            QString target = uniqueTarget(confinedPath(base, path), &used);
+            // The same confinement as the window's recovery: nothing lands outside base.
+            const QString flat = base + QLatin1Char('/') + SafeRecoveryName(QFileInfo(path).fileName());
+            QString target = ConfinedRecoveryPath(base, path);
+            target = uniqueTarget(target == base ? flat : target, &used);
             if (!QDir().mkpath(QFileInfo(target).path()))
-                target = uniqueTarget(confinedPath(base, QFileInfo(path).fileName()), &used);
+                target = uniqueTarget(flat, &used);
             if (writeFile(scanner, file, target)) {
                 ++written;
                 std::printf("%s\t%llu\n", path.toLocal8Bit().constData(),
