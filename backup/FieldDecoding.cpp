@@ -64,23 +64,30 @@ QTextCodec* windows1252Codec() {
     return codec;
 }
 
+bool isAscii(const char* data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<uchar>(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Decodes as UTF-8; ok tells whether the bytes were well-formed.
+QString fromUtf8Checked(const char* data, qsizetype size, bool* ok) {
+    QTextCodec::ConverterState state;
+    QString text = utf8Codec()->toUnicode(data, int(size), &state);
+    *ok = state.invalidChars == 0 && state.remainingChars == 0;
+    return text;
+}
+
 } // namespace
 
 bool isValidUtf8(const char* data, qsizetype size) {
-    if (!data || size <= 0)
+    if (!data || size <= 0 || isAscii(data, size))
         return true;
-    bool ascii = true;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (static_cast<uchar>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return true;
-    QTextCodec::ConverterState state;
-    utf8Codec()->toUnicode(data, int(size), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    bool ok = false;
+    fromUtf8Checked(data, size, &ok);
+    return ok;
 }
 
 QString decodeText(const char* data, qsizetype size) {
@@ -89,18 +96,11 @@ QString decodeText(const char* data, qsizetype size) {
     const void* nul = std::memchr(data, 0, size_t(size));
     if (nul)
         size = static_cast<const char*>(nul) - data;
-    bool ascii = true;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (static_cast<uchar>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
+    if (isAscii(data, size))
         return QString::fromLatin1(data, int(size));
-    QTextCodec::ConverterState state;
-    QString text = utf8Codec()->toUnicode(data, int(size), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
+    bool ok = false;
+    QString text = fromUtf8Checked(data, size, &ok);
+    if (ok)
         return text;
     if (QTextCodec* cp1252 = windows1252Codec())
         return cp1252->toUnicode(data, int(size));
