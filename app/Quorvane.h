@@ -33,7 +33,7 @@ class QPushButton;
 class Quorvane : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit Quorvane(QWidget* parent = nullptr);
     ~Quorvane() override;
 
@@ -69,7 +69,7 @@ public:
     IRecoveryLib* m_recoveryLib = nullptr;
     IDiskPartition* m_partitionTable[101] = {};
 
-public slots:
+  public slots:
     void SelectBlackBerryAction();
     void ScanBlackBerryCardAction();
     void ScanBlackBerryMemoryCardAction();
@@ -130,7 +130,7 @@ public slots:
     void signalFinishHandle();
     void TimerUpdate();
 
-private:
+  private:
     // The page rule. showPage shows one of the four page frames, hides the other three and gives the
     // window that page's fixed size; it does not move the window. showBackupBody and showCardBody show
     // one body frame of the backup or card page and hide its siblings (nullptr hides them all).

@@ -5,7 +5,7 @@
 #include <QString>
 
 class PRBlackBerryCalenderNode {
-public:
+  public:
     QString getSubject() const { return subject; }
     QString getInformation() const { return information; }
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 class PRBlackBerryCallNode {
-public:
+  public:
     QString getName() const { return name; }
     QString getPhoneNumber() const { return phoneNumber; }
     QString getCallType() const { return callType; }

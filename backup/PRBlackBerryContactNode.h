@@ -6,7 +6,7 @@
 #include <QString>
 
 class PRBlackBerryContactNode {
-public:
+  public:
     QString getName() const { return name; }
     QString getCompany() const { return company; }
     QString getTitle() const { return title; }

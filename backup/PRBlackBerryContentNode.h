@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 class PRBlackBerryContentNode {
-public:
+  public:
     QString getFileName() const { return fileName; }
     QByteArray getData() const { return data; }
     QString getFileSizeText() const { return fileSizeText; }

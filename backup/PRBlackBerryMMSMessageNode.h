@@ -6,7 +6,7 @@
 #include <QString>
 
 class PRBlackBerryMMSMessageNode {
-public:
+  public:
     QString getNumber() const { return number; }
     QString getPhoneNumber() const { return phoneNumber; }
     QString getContentDataName() const { return contentDataName; }

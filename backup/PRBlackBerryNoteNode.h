@@ -5,7 +5,7 @@
 #include <QString>
 
 class PRBlackBerryNoteNode {
-public:
+  public:
     QString getTitle() const { return title; }
     QString getContent() const { return content; }
 

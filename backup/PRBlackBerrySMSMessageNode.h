@@ -5,7 +5,7 @@
 #include <QString>
 
 class PRBlackBerrySMSMessageNode {
-public:
+  public:
     QString getContent() const { return content; }
     QString getPhoneNumber() const { return phoneNumber; }
     QString getMessageType() const { return messageType; }

@@ -10,10 +10,10 @@
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
 
-#include <algorithm>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 
 #include <memory>
 

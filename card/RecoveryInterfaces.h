@@ -31,12 +31,13 @@ constexpr int kOpenScanDefault = 0x10000;
 // documented offsets.
 struct PartitionInfo {
     uint8_t reserved0[8];
-    int64_t sectorCount;    // offset 8: length in 512-byte sectors
+    int64_t sectorCount; // offset 8: length in 512-byte sectors
     uint8_t reserved16[8];
-    uint32_t fileSystem;    // offset 24: file-system code (6 FAT16, 7 NTFS, 11 FAT32, 176 exFAT, 218 unknown, 219 free)
+    uint32_t fileSystem; // offset 24: file-system code (6 FAT16, 7 NTFS, 11 FAT32, 176 exFAT, 218 unknown,
+                         // 219 free)
     uint8_t reserved28[36];
-    char16_t label[528];    // offset 64: NUL-terminated UTF-16 volume label
-    uint8_t inUse;          // offset 1120: set for a partition holding the running system or mounted read-write
+    char16_t label[528]; // offset 64: NUL-terminated UTF-16 volume label
+    uint8_t inUse;       // offset 1120: set for a partition holding the running system or mounted read-write
     uint8_t reserved1121[7];
 };
 static_assert(sizeof(PartitionInfo) == 1128, "PartitionInfo is 1128 bytes");
@@ -59,7 +60,7 @@ constexpr int kKindFixed = 3;     // a partition of a built-in disk: never offer
 constexpr int kKindImage = 6;     // a partition inside (or the whole of) a disk-image file
 
 class IRecoveryLib {
-public:
+  public:
     // 0: fills table with up to 100 partitions and a closing null entry.
     virtual int GetPartitionList(IDiskPartition** table, int* count) = 0;
     // 1: opens a disk-image file (UTF-8 path) and appends its partitions to the list; *added
@@ -71,92 +72,92 @@ public:
     // *length receives the units written without the NUL).
     virtual int GetLastErrorText(char16_t* buffer, uint32_t* length) = 0;
 
-protected:
+  protected:
     ~IRecoveryLib() = default;
 };
 
 class IDiskPartition {
-public:
-    virtual int GetKind() = 0;                  // 0
-    virtual int Reserved1() { return -1; }      // 1
-    virtual int GetSize(uint64_t* bytes) = 0;   // 2
+  public:
+    virtual int GetKind() = 0;                    // 0
+    virtual int Reserved1() { return -1; }        // 1
+    virtual int GetSize(uint64_t* bytes) = 0;     // 2
     virtual int GetInfo(PartitionInfo* info) = 0; // 3
 
-protected:
+  protected:
     ~IDiskPartition() = default;
 };
 
 class IDiskScanner {
-public:
+  public:
     // 0: readies the scanner; called by the window when the scan is opened and again by the worker
     // right before Scan. The result is not read.
     virtual int Prepare() = 0;
-    virtual int Reserved1() { return -1; }                   // 1
-    virtual int GetScanParam(IScanParam** param) = 0;        // 2
-    virtual int Scan(INotifySink* sink) = 0;                 // 3: runs the whole scan on the calling thread
-    virtual int Reserved4() { return -1; }                   // 4
-    virtual int Reserved5() { return -1; }                   // 5
-    virtual int Reserved6() { return -1; }                   // 6
+    virtual int Reserved1() { return -1; }            // 1
+    virtual int GetScanParam(IScanParam** param) = 0; // 2
+    virtual int Scan(INotifySink* sink) = 0;          // 3: runs the whole scan on the calling thread
+    virtual int Reserved4() { return -1; }            // 4
+    virtual int Reserved5() { return -1; }            // 5
+    virtual int Reserved6() { return -1; }            // 6
     virtual int OpenFile(IFoundFile* file, IFileReader** reader) = 0; // 7
 
-protected:
+  protected:
     ~IDiskScanner() = default;
 };
 
 class IScanParam {
-public:
-    virtual int Reserved0() { return -1; }                // 0
-    virtual int AddFileType(const char* extension) = 0;   // 1: extension in the local 8-bit encoding
-    virtual int Reserved2() { return -1; }                // 2
-    virtual int Reserved3() { return -1; }                // 3
-    virtual int Reserved4() { return -1; }                // 4
-    virtual int SetScanMode(int mode) = 0;                // 5: called once with 2 after the last type
+  public:
+    virtual int Reserved0() { return -1; }              // 0
+    virtual int AddFileType(const char* extension) = 0; // 1: extension in the local 8-bit encoding
+    virtual int Reserved2() { return -1; }              // 2
+    virtual int Reserved3() { return -1; }              // 3
+    virtual int Reserved4() { return -1; }              // 4
+    virtual int SetScanMode(int mode) = 0;              // 5: called once with 2 after the last type
 
-protected:
+  protected:
     ~IScanParam() = default;
 };
 
 class INotifySink {
-public:
+  public:
     // 0: event kNotifyProgress or kNotifyFoundFile (others are ignored); return 0 to go on, -1 to stop.
     virtual int Notify(int event, int arg1, int arg2, int arg3, int arg4, IFoundFile* file) = 0;
 
-protected:
+  protected:
     ~INotifySink() = default;
 };
 
 class IFoundFile {
-public:
-    virtual uint64_t GetSize() = 0;                      // 0
-    virtual int Reserved1() { return -1; }               // 1
-    virtual int Reserved2() { return -1; }               // 2
-    virtual int Reserved3() { return -1; }               // 3
-    virtual int Reserved4() { return -1; }               // 4
-    virtual int Reserved5() { return -1; }               // 5
-    virtual int Reserved6() { return -1; }               // 6
-    virtual const char16_t* GetDescription() = 0;        // 7: free text, not read by the program
-    virtual int Reserved8() { return -1; }               // 8
-    virtual int Reserved9() { return -1; }               // 9
-    virtual int Reserved10() { return -1; }              // 10
-    virtual int Reserved11() { return -1; }              // 11
-    virtual int Reserved12() { return -1; }              // 12
-    virtual int Reserved13() { return -1; }              // 13
-    virtual int Reserved14() { return -1; }              // 14
-    virtual int Reserved15() { return -1; }              // 15
+  public:
+    virtual uint64_t GetSize() = 0;               // 0
+    virtual int Reserved1() { return -1; }        // 1
+    virtual int Reserved2() { return -1; }        // 2
+    virtual int Reserved3() { return -1; }        // 3
+    virtual int Reserved4() { return -1; }        // 4
+    virtual int Reserved5() { return -1; }        // 5
+    virtual int Reserved6() { return -1; }        // 6
+    virtual const char16_t* GetDescription() = 0; // 7: free text, not read by the program
+    virtual int Reserved8() { return -1; }        // 8
+    virtual int Reserved9() { return -1; }        // 9
+    virtual int Reserved10() { return -1; }       // 10
+    virtual int Reserved11() { return -1; }       // 11
+    virtual int Reserved12() { return -1; }       // 12
+    virtual int Reserved13() { return -1; }       // 13
+    virtual int Reserved14() { return -1; }       // 14
+    virtual int Reserved15() { return -1; }       // 15
     // 16: writes the NUL-terminated path; *length holds the buffer's size in units (the program passes 520).
     virtual int GetPath(char16_t* buffer, uint32_t* length) = 0;
 
-protected:
+  protected:
     ~IFoundFile() = default;
 };
 
 class IFileReader {
-public:
+  public:
     virtual int Reserved0() { return -1; } // 0
     // 1: reads up to length bytes at offset; *bytesRead receives how many were read (0 at the end).
     virtual int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) = 0;
 
-protected:
+  protected:
     ~IFileReader() = default;
 };
 

@@ -119,8 +119,9 @@ int main(int argc, char** argv) {
 
     // The same number of files, all of one kind, for the view.
     for (auto& file : lib.scanner.files)
-        file = std::make_unique<FakeFoundFile>(FakeFileScript(
-            file->script().path.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".jpg"), QByteArray(1, 'x')));
+        file = std::make_unique<FakeFoundFile>(
+            FakeFileScript(file->script().path.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".jpg"),
+                           QByteArray(1, 'x')));
     const ScanFigures images = probe.run();
     // The finish opened the image view already: time it again from scratch, as a fresh first display.
     window.imageViewFilled = false;

@@ -118,10 +118,12 @@ void TestExtractDump::failures_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("missing file") << QStringList{"--dump", "/nonexistent/x.ipd"}
                                   << QByteArray("quorvane-extract: cannot open /nonexistent/x.ipd\n");
-    QTest::newRow("no backup named") << QStringList{"--dump"}
-                                     << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
-    QTest::newRow("unknown option") << QStringList{"--frobnicate", "x"}
-                                    << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+    QTest::newRow("no backup named")
+        << QStringList{"--dump"}
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate", "x"}
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
 }
 
 void TestExtractDump::failures() {

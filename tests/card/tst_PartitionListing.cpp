@@ -44,7 +44,7 @@ void tst_PartitionListing::filter_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("sizeText");
     const FakePartitionScript card{kKindRemovable, kFsFat32,      QStringLiteral("BB CARD"),
-                                 7744512,        3965190144ull, false};
+                                   7744512,        3965190144ull, false};
     QTest::newRow("removable card") << card << true << "BB CARD"
                                     << "FAT32 (MS-DOS)"
                                     << "3.69 GB";

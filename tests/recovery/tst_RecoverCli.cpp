@@ -1,8 +1,8 @@
 // quorvane-recover: its listing, a scan written to a folder, failures, and the confinement of
 // reported paths to the chosen folder.
+#include "card/CardRecovery.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
-#include "card/CardRecovery.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // quorvane-recover: lists card partitions as the program lists them, or scans a partition, disk
 // image or device and writes every file found under OUTDIR/Quorvane.
+#include "card/CardRecovery.h"
 #include "card/RecoveryInterfaces.h"
 #include "recovery/RecoveryLib.h"
-#include "card/CardRecovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
