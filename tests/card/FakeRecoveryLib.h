@@ -153,7 +153,9 @@ class FakeRecoveryLib final : public IRecoveryLib {
 
     FakePartition* addPartition(const FakePartitionScript& script);
     // Partitions AddDiskImage appends for path.
-    void offerImage(const QString& path, const QList<FakePartitionScript>& specs) { m_images[path] = specs; }
+    void offerImage(const QString& path, const QList<FakePartitionScript>& scripts) {
+        m_images[path] = scripts;
+    }
     // Copies the partition table into table (kPartitionTableSize entries).
     void fillTable(IDiskPartition** table) {
         int count = 0;
