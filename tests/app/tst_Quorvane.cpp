@@ -5,6 +5,7 @@
 #include "card/DiskPartitionNode.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanThread.h"
+#include "tests/ImageCompare.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -268,8 +269,7 @@ void tst_Quorvane::startState() {
     QCOMPARE(window.windowTitle(), QString("Quorvane"));
     QCOMPARE(window.objectName(), QString("QuorvaneClass"));
     QVERIFY(!window.windowIcon().isNull());
-    const QImage icon = window.windowIcon().pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(icon, QImage(":/Quorvane/Skin/smallog.png").convertToFormat(QImage::Format_ARGB32));
+    QUORVANE_COMPARE_IMAGES(window.windowIcon().pixmap(128, 128).toImage(), QImage(":/Quorvane/Skin/smallog.png"));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

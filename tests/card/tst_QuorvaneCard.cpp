@@ -4,6 +4,7 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 #include "tests/card/FakeRecoveryLib.h"
+#include "tests/ImageCompare.h"
 #include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
@@ -428,7 +429,7 @@ void tst_QuorvaneCard::imagePreview() {
     for (int row : {1, 2, 3}) {
         m_lib->reads.clear();
         clickRow(table, row, 0);
-        QCOMPARE(preview->pixmap(Qt::ReturnByValue).toImage().convertToFormat(fallback.format()), fallback);
+        QUORVANE_COMPARE_IMAGES(preview->pixmap(Qt::ReturnByValue).toImage(), fallback);
         if (row == 2)
             QVERIFY(m_lib->reads.isEmpty()); // above 64 MiB nothing is read
     }

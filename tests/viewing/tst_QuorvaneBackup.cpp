@@ -12,6 +12,7 @@
 #include "app/Quorvane.h"
 #include "backup/PRBBScanThread.h"
 #include "backup/PRBlackBerryNoteNode.h"
+#include "tests/ImageCompare.h"
 #include "tools/demo/DialogDriver.h"
 #include "viewing/BackupOpening.h"
 
@@ -172,9 +173,8 @@ void tst_QuorvaneBackup::sortedRowsShowTheClickedRecord() {
     clickRow(content, 1);
     QCOMPARE(window.ui.ContentImage->pixmap(Qt::ReturnByValue).size(), QSize(201, 161));
     clickRow(content, 0);
-    QCOMPARE(
-        window.ui.ContentImage->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32),
-        QImage(":/Quorvane/Skin/documentImg.png").convertToFormat(QImage::Format_ARGB32));
+    QUORVANE_COMPARE_IMAGES(window.ui.ContentImage->pixmap(Qt::ReturnByValue).toImage(),
+                            QImage(":/Quorvane/Skin/documentImg.png"));
 
     QTest::mouseClick(window.ui.callButton, Qt::LeftButton);
     QCOMPARE(columnTexts(window.ui.callTableWidget, 2), (QStringList{"Ingoing", "Outgoing"}));
