@@ -133,7 +133,7 @@ void Quorvane::ClickCallAction() {
 void Quorvane::writeNumber(int number, QString text) {
     const QString folder = BackupOpening::workFolder();
     QDir().mkpath(folder);
-    writeNumberFile(folder, number, text);
+    Backup::writeNumberFile(folder, number, text);
 }
 
 void Quorvane::ClickContentTabelWidget(QTableWidgetItem* item) {

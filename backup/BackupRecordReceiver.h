@@ -12,6 +12,8 @@ class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
 
+namespace Backup {
+
 class BackupRecordReceiver {
   public:
     virtual ~BackupRecordReceiver() = default;
@@ -32,3 +34,5 @@ class BackupRecordReceiver {
     // A file of a database folder could not be opened; the folder read goes on.
     virtual void fileUnreadable(const QString& path) { (void)path; }
 };
+
+} // namespace Backup

@@ -5,7 +5,7 @@
 #include "backup/BackupRecordReceiver.h"
 #include "viewing/BackupRecords.h"
 
-class BackupRecordCollector : public BackupRecordReceiver {
+class BackupRecordCollector : public Backup::BackupRecordReceiver {
   public:
     BackupRecordCollector() = default;
     BackupRecordCollector(const BackupRecordCollector&) = delete;

@@ -50,7 +50,7 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     BackupRecordCollector collector;
-    IpdReader reader;
+    Backup::IpdReader reader;
     if (readable.folderMode) {
         reader.scanDatabaseFolder(readable.path, collector);
     } else if (!reader.scanBackupFile(readable.path, collector)) {

@@ -20,7 +20,7 @@
 namespace {
 
 // Prints each node as it arrives and frees it, so a dump holds one node at a time.
-class JsonLinesReceiver : public BackupRecordReceiver {
+class JsonLinesReceiver : public Backup::BackupRecordReceiver {
   public:
     explicit JsonLinesReceiver(QIODevice& out) : m_out(out) {}
 
@@ -70,7 +70,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     JsonLinesReceiver receiver(out);
-    IpdReader reader;
+    Backup::IpdReader reader;
     if (readable.folderMode) {
         reader.scanDatabaseFolder(readable.path, receiver);
     } else if (!reader.scanBackupFile(readable.path, receiver)) {
