@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-namespace BackupLayout {
+namespace Backup::Layout {
 
 constexpr qint64 DatabaseCountOffset = 39; // 2 bytes, big-endian; whole IPD file only
 constexpr qint64 NameTableOffset = 42;     // then 2-byte name length L and L name bytes, per database
@@ -50,4 +50,4 @@ constexpr qint64 MaxPhotoPixels = 4096 * 4096;
 // The most bytes one node's data may hold: a byte array is indexed by a signed 32-bit int.
 constexpr int MaxNodeBytes = 0x7fff0000;
 
-} // namespace BackupLayout
+} // namespace Backup::Layout

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace Backup {
+
 class ByteCursor {
   public:
     ByteCursor() = default;
@@ -77,3 +79,5 @@ class ByteCursor {
     qint64 m_size = 0;
     mutable bool m_ranOut = false;
 };
+
+} // namespace Backup

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace Backup {
+
 bool writeNumberFile(const QString& folder, int number, const QString& text) {
     QFile file(QDir(folder).filePath(QString::number(number) + QStringLiteral(".txt")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -10,3 +12,5 @@ bool writeNumberFile(const QString& folder, int number, const QString& text) {
     const QByteArray bytes = text.toLatin1();
     return file.write(bytes) == bytes.size();
 }
+
+} // namespace Backup

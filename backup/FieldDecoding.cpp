@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace Backup {
+
 QString readBytesAsHex(const ByteCursor& bytes, qint64 offset, int n) {
     static const char digits[] = "0123456789abcdef";
     QString out;
@@ -187,3 +189,5 @@ QString formatDuration(quint32 seconds) {
         return QString::number(minutes) + QStringLiteral("minutes");
     return QString::number(rest) + QStringLiteral("seconds");
 }
+
+} // namespace Backup

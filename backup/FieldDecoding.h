@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace Backup {
+
 // The historic integer rule: bytes printed as lowercase hex digits, groups reversed for little-endian,
 // then converted digit by digit. The reader decodes integers directly (readUIntLE), which gives the same
 // value for every byte string; these stay as the reference the tests hold the direct decoding against.
@@ -39,3 +41,5 @@ inline QString readFieldText(const QByteArray& data) {
 QString stripHtml(const QString& text);
 QString formatSize(quint64 bytes);
 QString formatDuration(quint32 seconds);
+
+} // namespace Backup

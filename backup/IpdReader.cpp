@@ -14,7 +14,9 @@
 
 #include <QDir>
 
-using namespace BackupLayout;
+namespace Backup {
+
+using namespace Layout;
 
 namespace {
 
@@ -218,3 +220,5 @@ void IpdReader::scanDatabaseFolder(const QString& path, BackupRecordReceiver& re
         scanDatabaseFile(folder.filePath(name), receiver);
     receiver.finished();
 }
+
+} // namespace Backup

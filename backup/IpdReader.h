@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace Backup {
+
 // The seven databases we decode, found by their exact stored names.
 enum class BackupDatabase { Unknown, CallLog, Contact, Sms, Mms, Memo, Calendar, ContentStore };
 BackupDatabase backupDatabaseForName(const QString& name);
@@ -55,3 +57,5 @@ class IpdReader {
     qint64 m_releasedAt = 0;
     std::function<void(qint64)> m_releaseHook;
 };
+
+} // namespace Backup

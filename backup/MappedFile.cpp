@@ -5,6 +5,8 @@
 #include <unistd.h>
 #endif
 
+namespace Backup {
+
 MappedFile::~MappedFile() {
     if (m_map)
         m_file.unmap(m_map);
@@ -44,3 +46,5 @@ void MappedFile::releaseBefore(qint64 offset) {
     Q_UNUSED(offset);
 #endif
 }
+
+} // namespace Backup

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+namespace Backup {
+
 class MappedFile {
   public:
     MappedFile() = default;
@@ -32,3 +34,5 @@ class MappedFile {
     qint64 m_size = 0;
     qint64 m_released = 0;
 };
+
+} // namespace Backup

@@ -6,7 +6,7 @@
 namespace {
 
 // Turns the reader's results into the thread's signals.
-class SignalReceiver : public BackupRecordReceiver {
+class SignalReceiver : public Backup::BackupRecordReceiver {
   public:
     SignalReceiver(PRBBScanThread* thread, const PRBBScanThread::NumberWriter& writer)
         : m_thread(thread), m_writer(writer) {}
@@ -48,7 +48,7 @@ void PRBBScanThread::run() {
 
 void PRBBScanThread::scanBackupFile(const QString& filePath) {
     SignalReceiver receiver(this, m_numberWriter);
-    IpdReader reader;
+    Backup::IpdReader reader;
     reader.scanBackupFile(filePath, receiver);
     databaseTable = reader.databaseTable();
     position = reader.position();
@@ -56,14 +56,14 @@ void PRBBScanThread::scanBackupFile(const QString& filePath) {
 
 void PRBBScanThread::scanDatabaseFile(const QString& filePath) {
     SignalReceiver receiver(this, m_numberWriter);
-    IpdReader reader;
+    Backup::IpdReader reader;
     reader.scanDatabaseFile(filePath, receiver);
     position = reader.position();
 }
 
 void PRBBScanThread::scanDatabaseFolder(const QString& folderPath) {
     SignalReceiver receiver(this, m_numberWriter);
-    IpdReader reader;
+    Backup::IpdReader reader;
     reader.scanDatabaseFolder(folderPath, receiver);
     position = reader.position();
 }

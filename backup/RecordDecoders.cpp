@@ -2,6 +2,7 @@
 
 #include "backup/BackupLayout.h"
 #include "backup/FieldDecoding.h"
+#include "backup/FieldTypes.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
@@ -17,9 +18,11 @@
 
 #include <memory>
 
+namespace Backup {
+
 namespace {
 
-using namespace BackupLayout;
+using namespace Layout;
 
 // One field as the walk finds it: its type, where its data starts and how long it claims to be.
 struct Field {
@@ -59,6 +62,8 @@ struct Field {
         return bytes;
     }
     quint8 firstByte() const { return length > 0 ? file.u8(offset) : 0; }
+    // The type as one database's field numbers; numbers the database does not name fall to default.
+    template <typename Kind> Kind is() const { return Kind(type); }
 };
 
 // The common field walk. apply(field) returns how many extra bytes to skip after the field's data.
@@ -115,20 +120,20 @@ const QString nameSeparator = QStringLiteral(" ");
 PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryCallNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        switch (f.type) {
-        case 12:
+        switch (f.is<CallLogField>()) {
+        case CallLogField::Number:
             node->phoneNumber = f.text();
             break;
-        case 31:
-        case 55:
+        case CallLogField::Name:
+        case CallLogField::NameAlt:
             node->name = node->name + QLatin1Char(' ') + f.text();
             break;
-        case 3:
+        case CallLogField::Duration:
             // The duration is a little-endian count of seconds; reading only its first byte would turn
             // 300 seconds into 44.
             node->duration = formatDuration(readUIntLE(file, f.offset, int(qMin<qint64>(f.length, 4))));
             break;
-        case 2: {
+        case CallLogField::CallType: {
             const quint8 b = f.firstByte();
             if (f.length > 0 && b == 0)
                 node->callType = QStringLiteral("Ingoing");
@@ -151,65 +156,65 @@ PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, 
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryContactNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        switch (f.type) {
-        case 77:
+        switch (f.is<ContactField>()) {
+        case ContactField::Photo:
             node->photo = decodePhoto(f.raw());
             break;
-        case 32:
+        case ContactField::Name:
             prepend(node->name, f.text(), nameSeparator);
             break;
-        case 33:
+        case ContactField::Company:
             node->company = f.text();
             break;
-        case 55:
+        case ContactField::Title:
             node->title = f.text();
             break;
-        case 1:
+        case ContactField::Email:
             node->email = f.text();
             break;
-        case 6:
-        case 16:
+        case ContactField::WorkPhone:
+        case ContactField::WorkPhone2:
             prepend(node->workPhone, f.text(), listSeparator);
             node->phoneNumber = node->workPhone;
             break;
-        case 7:
-        case 17:
+        case ContactField::HomePhone:
+        case ContactField::HomePhone2:
             prepend(node->homePhone, f.text(), listSeparator);
             node->phoneNumber = node->homePhone;
             break;
-        case 8:
+        case ContactField::MobilePhone:
             prepend(node->mobilePhone, f.text(), listSeparator);
             node->phoneNumber = node->mobilePhone;
             break;
-        case 10:
+        case ContactField::Pin:
             node->pinNumber = f.text();
             break;
-        case 35:
-        case 36:
+        case ContactField::Address:
+        case ContactField::Address1b:
             prepend(node->address, f.text(), listSeparator);
             break;
-        case 38:
+        case ContactField::Address2:
             node->address2 = f.text();
             break;
-        case 39:
+        case ContactField::Address3:
             node->address3 = f.text();
             break;
-        case 41:
+        case ContactField::Address4:
             node->address4 = f.text();
             break;
-        case 40:
+        case ContactField::Address5:
             node->address5 = f.text();
             break;
-        case 82:
+        case ContactField::Birthday:
             node->birthday = f.text();
             break;
-        case 54:
+        case ContactField::HomePage:
             node->homePage = f.text();
             break;
-        case 64:
+        case ContactField::Note:
             node->note = f.text();
             break;
-        case 5:
+        case ContactField::HeaderEnd:
             // The last header field; the walk steps over the wrapper field's header into its field list.
             return ContactSkipAfterType5;
         default:
@@ -227,12 +232,12 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
     qint64 bodyOffset = 0;
     qint64 bodyLength = 0;
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        switch (f.type) {
-        case 2:
+        switch (f.is<SmsField>()) {
+        case SmsField::Address:
             // A field shorter than its 4-byte prefix holds no number.
             node->phoneNumber = f.length > SmsAddressPrefix ? f.text(SmsAddressPrefix) : QString("");
             break;
-        case 1:
+        case SmsField::Header:
             // The direction is the first byte of the message header itself: 1 received, 0 sent or draft.
             if (f.length > SmsDirectionOffset) {
                 const quint8 direction = file.u8(f.offset + SmsDirectionOffset);
@@ -244,7 +249,7 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
             if (f.length > SmsCodingOffset)
                 coding = file.u8(f.offset + SmsCodingOffset);
             break;
-        case 4:
+        case SmsField::Body:
             // Decoded after the walk: the coding may come from a header field that follows the body.
             haveBody = true;
             bodyOffset = f.offset;
@@ -271,18 +276,18 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
 PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryMMSMessageNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        switch (f.type) {
-        case 111:
-        case 114:
+        switch (f.is<MmsField>()) {
+        case MmsField::Address:
+        case MmsField::FurtherAddress:
             prepend(node->number, f.text(), listSeparator);
             break;
-        case 103:
+        case MmsField::PartName:
             node->contentDataName = f.text();
             break;
-        case 104:
+        case MmsField::PartText:
             node->contentData = f.partBytes();
             break;
-        case 105:
+        case MmsField::PartChunk:
             if (node->contentData.size() > 1)
                 appendChunk(node->contentData, f);
             else if (f.length > SizeChunkLength)
@@ -299,9 +304,9 @@ PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start
 PRBlackBerryNoteNode* decodeMemoRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryNoteNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        if (f.type == 1)
+        if (f.is<MemoField>() == MemoField::Title)
             node->title = f.text();
-        else if (f.type == 2)
+        else if (f.is<MemoField>() == MemoField::Body)
             node->content = f.text();
         return 0;
     });
@@ -311,14 +316,14 @@ PRBlackBerryNoteNode* decodeMemoRecord(const ByteCursor& file, qint64 start, qin
 PRBlackBerryCalenderNode* decodeCalendarRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryCalenderNode>();
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        switch (f.type) {
-        case 2:
+        switch (f.is<CalendarField>()) {
+        case CalendarField::Subject:
             node->subject = node->subject + f.text();
             break;
-        case 3:
+        case CalendarField::Information:
             node->information = node->information + f.text();
             break;
-        case 5:
+        case CalendarField::HeaderEnd:
             // The last header field; the walk steps over the wrapper's header and its 4 leading bytes.
             return CalendarSkipAfterType5;
         default:
@@ -335,9 +340,9 @@ PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64
     auto node = std::make_unique<PRBlackBerryContentNode>();
     bool dataSeen = false;
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
-        if (f.type == 1) {
+        if (f.is<ContentStoreField>() == ContentStoreField::FileName) {
             node->fileName = f.text();
-        } else if (f.type == 7) {
+        } else if (f.is<ContentStoreField>() == ContentStoreField::Data) {
             dataSeen = true;
             if (node->data.size() > 1)
                 appendChunk(node->data, f);
@@ -352,3 +357,5 @@ PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64
     node->fileSizeText = formatSize(quint64(node->fileSize));
     return node.release();
 }
+
+} // namespace Backup

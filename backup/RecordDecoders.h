@@ -15,6 +15,8 @@ class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
 
+namespace Backup {
+
 PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
@@ -22,3 +24,5 @@ PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start
 PRBlackBerryNoteNode* decodeMemoRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryCalenderNode* decodeCalendarRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
+
+} // namespace Backup

@@ -31,7 +31,7 @@ using namespace IpdFields;
 
 namespace {
 
-class CountingReceiver : public BackupRecordReceiver {
+class CountingReceiver : public Backup::BackupRecordReceiver {
   public:
     void callLogNode(PRBlackBerryCallNode* n) override { take(n, n->duration.size()); }
     void contactNode(PRBlackBerryContactNode* n) override { take(n, n->name.size() + n->photo.width()); }
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     CountingReceiver last;
     for (int i = 0; i < 3; ++i) {
         CountingReceiver receiver;
-        IpdReader reader;
+        Backup::IpdReader reader;
         QElapsedTimer t;
         const double cpu = threadCpuSeconds();
         t.start();

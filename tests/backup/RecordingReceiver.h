@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class RecordingReceiver : public BackupRecordReceiver {
+class RecordingReceiver : public Backup::BackupRecordReceiver {
   public:
     void callLogNode(PRBlackBerryCallNode* n) override { keep(calls, n, "call"); }
     void contactNode(PRBlackBerryContactNode* n) override { keep(contacts, n, "contact"); }

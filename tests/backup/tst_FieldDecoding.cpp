@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+using namespace Backup;
+
 class TestFieldDecoding : public QObject {
     Q_OBJECT
   private slots:

@@ -8,6 +8,7 @@
 
 using namespace IpdFields;
 using Records = QVector<IpdRecord>;
+using namespace Backup;
 using Names = QList<QByteArray>;
 using Fields = QVector<IpdField>;
 Q_DECLARE_METATYPE(Fields)

@@ -229,12 +229,12 @@ void TestPRBBScanThread::unreadableFolderFileGoesToNumberWriter() {
 
 void TestPRBBScanThread::writeNumberFile() {
     QTemporaryDir dir;
-    QVERIFY(::writeNumberFile(dir.path(), 0, QString::fromUtf8("first much longer text")));
-    QVERIFY(::writeNumberFile(dir.path(), 0, QString::fromUtf8("/tmp/caf\u00e9")));
+    QVERIFY(Backup::writeNumberFile(dir.path(), 0, QString::fromUtf8("first much longer text")));
+    QVERIFY(Backup::writeNumberFile(dir.path(), 0, QString::fromUtf8("/tmp/caf\u00e9")));
     QFile file(dir.filePath("0.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("/tmp/caf\xe9"));
-    QVERIFY(!::writeNumberFile(dir.filePath("no/such/folder"), 1, "x"));
+    QVERIFY(!Backup::writeNumberFile(dir.filePath("no/such/folder"), 1, "x"));
 }
 
 QTEST_GUILESS_MAIN(TestPRBBScanThread)

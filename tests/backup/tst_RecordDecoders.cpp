@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+using namespace Backup;
 using namespace IpdFields;
 using Fields = QVector<IpdField>;
 Q_DECLARE_METATYPE(Fields)

@@ -18,7 +18,7 @@
 namespace {
 
 // Touches what a consumer would read, then frees the node.
-class DiscardingReceiver : public BackupRecordReceiver {
+class DiscardingReceiver : public Backup::BackupRecordReceiver {
   public:
     void callLogNode(PRBlackBerryCallNode* n) override { use(n->name.size() + n->duration.size()), delete n; }
     void contactNode(PRBlackBerryContactNode* n) override {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool silenced = (qInstallMessageHandler(quiet), true);
     (void)silenced;
     DiscardingReceiver receiver;
-    IpdReader reader;
-    const ByteCursor file(data, qint64(size));
+    Backup::IpdReader reader;
+    const Backup::ByteCursor file(data, qint64(size));
 #ifdef FUZZ_DATABASE_FILE
     reader.readDatabaseFile(file, receiver);
 #else

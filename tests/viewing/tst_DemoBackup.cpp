@@ -62,7 +62,7 @@ void tst_DemoBackup::extractWritesEveryCategory() {
 
 void tst_DemoBackup::exportedVCardsMatchTheNodes() {
     BackupRecordCollector collector;
-    IpdReader reader;
+    Backup::IpdReader reader;
     QVERIFY(reader.scanBackupFile(samples() + "/demo.ipd", collector));
     const QList<PRBlackBerryContactNode*>& contacts = collector.records().contactList;
     QCOMPARE(contacts.size(), 30);

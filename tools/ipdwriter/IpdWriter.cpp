@@ -1,5 +1,7 @@
 #include "tools/ipdwriter/IpdWriter.h"
 
+#include "backup/BackupLayout.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -118,12 +120,13 @@ IpdField integer(quint8 type, quint64 value, int width) {
 
 QVector<IpdField> smsFields(bool received, const QString& number, const QString& body, quint64 milliseconds,
                             SmsCoding coding) {
+    using namespace Backup::Layout;
     QByteArray header(46, '\0');
-    header[0] = received ? 1 : 0;
-    header.replace(13, 8, le(milliseconds, 8));
-    header.replace(21, 8, le(milliseconds, 8)); // sent time beside the received one
-    header[29] = char(coding);
-    QByteArray address = le(0, 4) + number.toUtf8() + '\0';
+    header[int(SmsDirectionOffset)] = received ? 1 : 0;
+    header.replace(SmsTimestampOffset, 8, le(milliseconds, 8));
+    header.replace(SmsTimestampOffset + 8, 8, le(milliseconds, 8)); // sent time beside the received one
+    header[int(SmsCodingOffset)] = char(coding);
+    QByteArray address = le(0, SmsAddressPrefix) + number.toUtf8() + '\0';
     QByteArray bodyBytes;
     if (coding == SmsCoding::Ucs2) {
         for (const QChar c : body) {
@@ -133,14 +136,18 @@ QVector<IpdField> smsFields(bool received, const QString& number, const QString&
     } else {
         bodyBytes = body.toUtf8();
     }
-    return {{1, header}, {2, address}, {4, bodyBytes}};
+    using Backup::SmsField;
+    return {bytes(SmsField::Header, header), bytes(SmsField::Address, address),
+            bytes(SmsField::Body, bodyBytes)};
 }
 
 QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType,
                                 quint32 seconds) {
-    QVector<IpdField> fields{integer(2, callType, 1), integer(3, seconds, 4), text(12, number)};
+    using Backup::CallLogField;
+    QVector<IpdField> fields{integer(CallLogField::CallType, callType, 1),
+                             integer(CallLogField::Duration, seconds, 4), text(CallLogField::Number, number)};
     if (!name.isEmpty())
-        fields.append(text(31, name));
+        fields.append(text(CallLogField::Name, name));
     return fields;
 }
 
@@ -148,10 +155,10 @@ namespace {
 
 QVector<IpdField> wrapped(const QByteArray& listPrefix, const QVector<IpdField>& ordinary) {
     // The header values start with a zero byte, so as text they read empty.
-    return {{0x02, le(0, 4)},
-            {0x03, le(0, 4)},
-            {0x05, QByteArray("\x00\x01", 2)},
-            {0x0A, listPrefix + serializeFields(ordinary)}};
+    using Backup::WrappedHeaderField;
+    return {integer(WrappedHeaderField::First, 0, 4), integer(WrappedHeaderField::Second, 0, 4),
+            bytes(WrappedHeaderField::End, QByteArray("\x00\x01", 2)),
+            bytes(WrappedHeaderField::Wrapper, listPrefix + serializeFields(ordinary))};
 }
 
 } // namespace
@@ -165,31 +172,36 @@ QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary) {
 }
 
 QVector<IpdField> calendarFields(const QString& subject, const QString& information) {
-    QVector<IpdField> ordinary{text(2, subject)};
+    using Backup::CalendarField;
+    QVector<IpdField> ordinary{text(CalendarField::Subject, subject)};
     if (!information.isEmpty())
-        ordinary.append(text(3, information));
+        ordinary.append(text(CalendarField::Information, information));
     return calendarFields(ordinary);
 }
 
 QVector<IpdField> memoFields(const QString& title, const QString& body) {
-    return {text(1, title), text(2, body)};
+    return {text(Backup::MemoField::Title, title), text(Backup::MemoField::Body, body)};
 }
 
 QVector<IpdField> contentStoreFields(const QString& fileName, const QByteArray& data) {
-    QVector<IpdField> fields{text(1, fileName), integer(7, quint64(data.size()), 8)};
+    using Backup::ContentStoreField;
+    QVector<IpdField> fields{
+        text(ContentStoreField::FileName, fileName),
+        integer(ContentStoreField::Data, quint64(data.size()), Backup::Layout::SizeChunkLength)};
     for (int at = 0; at < data.size(); at += MaxChunk)
-        fields.append({7, data.mid(at, MaxChunk)});
+        fields.append(bytes(ContentStoreField::Data, data.mid(at, MaxChunk)));
     return fields;
 }
 
 QVector<IpdField> mmsFields(const QStringList& addresses, const QString& partName, const QByteArray& part) {
+    using Backup::MmsField;
     QVector<IpdField> fields;
     for (int i = 0; i < addresses.size(); ++i)
-        fields.append(text(i == 0 ? 111 : 114, addresses.at(i)));
-    fields.append(text(103, partName));
-    fields.append(integer(105, quint64(part.size()), 8));
+        fields.append(text(i == 0 ? MmsField::Address : MmsField::FurtherAddress, addresses.at(i)));
+    fields.append(text(MmsField::PartName, partName));
+    fields.append(integer(MmsField::PartChunk, quint64(part.size()), Backup::Layout::SizeChunkLength));
     for (int at = 0; at < part.size(); at += MaxChunk)
-        fields.append({105, part.mid(at, MaxChunk)});
+        fields.append(bytes(MmsField::PartChunk, part.mid(at, MaxChunk)));
     return fields;
 }
 

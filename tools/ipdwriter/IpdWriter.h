@@ -17,12 +17,16 @@
 // writeRaw appends anything, e.g. endMarker(), to build damaged or quirky files.
 #pragma once
 
+#include "backup/FieldTypes.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+
+#include <type_traits>
 
 struct IpdField {
     quint8 type = 0;
@@ -81,6 +85,20 @@ QByteArray le(quint64 value, int width);
 IpdField text(quint8 type, const QString& value); // UTF-8 with a trailing NUL
 IpdField bytes(quint8 type, const QByteArray& value);
 IpdField integer(quint8 type, quint64 value, int width); // little-endian
+
+// The same with a database's named field type (Backup::ContactField::Name and so on).
+template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
+IpdField text(Kind type, const QString& value) {
+    return text(Backup::fieldType(type), value);
+}
+template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
+IpdField bytes(Kind type, const QByteArray& value) {
+    return bytes(Backup::fieldType(type), value);
+}
+template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
+IpdField integer(Kind type, quint64 value, int width) {
+    return integer(Backup::fieldType(type), value, width);
+}
 
 enum class SmsCoding : quint8 { Default = 0, EightBit = 1, Ucs2 = 2 };
 // Field 1 (46 bytes: direction at 0, u64 milliseconds at 13, coding at 29), field 2 (4 bytes, then the

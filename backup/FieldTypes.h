@@ -1,0 +1,95 @@
+// The field type numbers of the seven databases we decode, shared by the decoders and by our own
+// container writer (tools/ipdwriter), so that the two cannot drift apart.
+//
+// A record is a list of fields (2-byte length, 1-byte type, data); the type byte says what the data holds.
+// Types a decoder does not list are skipped.
+#pragma once
+
+#include <QtGlobal>
+
+namespace Backup {
+
+// "Phone Call Logs"
+enum class CallLogField : quint8 {
+    CallType = 2, // first data byte: 0 incoming, 1 outgoing, 3 cancelled (missed), else unknown
+    Duration = 3, // seconds, little-endian (4 bytes in real backups)
+    Number = 12,  // the other party's number
+    Name = 31,    // the other party's name
+    NameAlt = 55, // a further name part, appended like Name
+};
+
+// Contacts and calendar entries start with three header fields and then one wrapper field that holds
+// the record's ordinary fields; the walk steps into the wrapper after the header's last field.
+enum class WrappedHeaderField : quint8 {
+    First = 2,
+    Second = 3,
+    End = 5,
+    Wrapper = 0x0A,
+};
+
+// "Address Book - All"
+enum class ContactField : quint8 {
+    Email = 1,
+    HeaderEnd = quint8(WrappedHeaderField::End),
+    WorkPhone = 6,
+    HomePhone = 7,
+    MobilePhone = 8,
+    Pin = 10,
+    WorkPhone2 = 16,
+    HomePhone2 = 17,
+    Name = 32,
+    Company = 33,
+    Address = 35,
+    Address1b = 36, // a further first-address line, joined with Address
+    Address2 = 38,
+    Address3 = 39,
+    Address5 = 40,
+    Address4 = 41,
+    HomePage = 54,
+    Title = 55,
+    Note = 64,
+    Photo = 77, // the picture's file bytes (PNG, JPEG, ...)
+    Birthday = 82,
+};
+
+// "SMS Messages"
+enum class SmsField : quint8 {
+    Header = 1,  // direction, timestamp and text coding (offsets in BackupLayout)
+    Address = 2, // 4 leading bytes, then the number
+    Body = 4,    // the text, UTF-8 or UCS-2 big-endian by the header's coding
+};
+
+// "MMS Messages"
+enum class MmsField : quint8 {
+    PartName = 103,
+    PartText = 104,  // a content part stored whole, replacing what was collected
+    PartChunk = 105, // 8-byte size, then the part's bytes in chunks
+    Address = 111,
+    FurtherAddress = 114,
+};
+
+// "Memos"
+enum class MemoField : quint8 {
+    Title = 1,
+    Body = 2,
+};
+
+// "Calendar - All"
+enum class CalendarField : quint8 {
+    Subject = 2,
+    Information = 3,
+    HeaderEnd = quint8(WrappedHeaderField::End), // the wrapper's field list starts after 4 more bytes
+};
+
+// "Content Store"
+enum class ContentStoreField : quint8 {
+    FileName = 1,
+    Data = 7, // the file's 8-byte size, then its bytes in chunks
+};
+
+// The type byte of a field, for the writer and for switch statements over a raw type.
+template <typename Field> constexpr quint8 fieldType(Field field) {
+    return static_cast<quint8>(field);
+}
+
+} // namespace Backup
