@@ -3,8 +3,8 @@
 #include "card/DiskPartitionNode.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
-#include "tests/card/FakeRecoveryLib.h"
 #include "tests/ImageCompare.h"
+#include "tests/card/FakeRecoveryLib.h"
 #include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
@@ -481,15 +481,18 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
     QVERIFY(widget<QPushButton>("recoverDiskButton")->isEnabled());
     QVERIFY(widget<QPushButton>("diskScanHomeButton")->isEnabled());
 
-    // An existing file is overwritten by the next run.
+    // A second run into the same folder keeps what is there and writes beside it.
     QFile::remove(root + QStringLiteral("/DCIM/d.jpg"));
     QFile stale(root + QStringLiteral("/DCIM/b.jpg"));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
+    QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
     stale.write("stale");
     stale.close();
     acceptNextFileDialog(dir.path());
     click("recoverDiskButton");
-    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b.jpg")), images.at(1).second);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b.jpg")), QByteArray("stale"));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b (2).jpg")), images.at(1).second);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a.jpg")), images.at(0).second);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (2).jpg")), images.at(0).second);
     QCOMPARE(readAll(root + QStringLiteral("/DCIM/d.jpg")), images.at(3).second);
 }
 

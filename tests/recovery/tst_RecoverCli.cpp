@@ -59,7 +59,7 @@ void TestRecoverCli::confinesReportedPaths_data() {
                                                    "b\x7f.txt")
                                         << "/out/a_b_.txt";
     QTest::newRow("nothing left") << "/"
-                                  << "/out";
+                                  << "/out/unnamed";
     QTest::newRow("stream name") << "/doc.txt:Zone.Identifier"
                                  << "/out/doc.txt_Zone.Identifier";
     QTest::newRow("over-long name") << "/" + QString(300, QChar(0x00E9))
@@ -71,7 +71,7 @@ void TestRecoverCli::confinesReportedPaths() {
     QFETCH(QString, expected);
     const QString result = ConfinedRecoveryPath("/out", reported);
     QCOMPARE(result, expected);
-    QVERIFY(result == "/out" || QDir::cleanPath(result).startsWith("/out/"));
+    QVERIFY(QDir::cleanPath(result).startsWith("/out/"));
 }
 
 void TestRecoverCli::listsImagesAsTheProgramWould() {
