@@ -213,7 +213,8 @@ QString CardRecoverySession::progressText(quint64 extraBytes) const {
 }
 
 QString CardRecoverySession::summaryText() const {
-    QString text = QStringLiteral("%1 %2 written (%3) to %4")
+    QString text = QStringLiteral("%1%2 %3 written (%4) to %5")
+                       .arg(m_stopped ? QStringLiteral("Stopped. ") : QString())
                        .arg(m_written)
                        .arg(m_written == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                        .arg(FormatFileSizeText(m_bytes), m_recoverDir);
@@ -230,6 +231,8 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
     if (outcome == Written) {
         ++m_written;
         m_bytes += node.size;
+    } else if (outcome == Stopped) {
+        m_stopped = true;
     } else {
         ++m_failed;
     }
@@ -281,6 +284,11 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
         offset += got;
         if (onChunk)
             onChunk(offset);
+        if (m_stop && m_stop->load() && offset < node.size) {
+            m_lastError = QStringLiteral("stopped while writing %1").arg(m_lastTarget);
+            outcome = Stopped;
+            break;
+        }
     }
     // A full or vanished disk may only say so at the flush or the close.
     if (outcome != WriteFailed) {
@@ -293,7 +301,8 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     }
     // What the disk refused is not a recovered file, and neither is an empty file that should have
     // had bytes. A file the card ended early keeps what was read: part of a picture still shows.
-    if (outcome == WriteFailed || (outcome == ReadFailed && offset == 0 && node.size > 0))
+    if (outcome == WriteFailed || outcome == Stopped ||
+        (outcome == ReadFailed && offset == 0 && node.size > 0))
         out->remove();
     return outcome;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,7 @@ class CardRecoverySession {
         TargetFailed, // neither the confined path nor the flat fallback name could be created
         ReadFailed,   // a read failed or ended early; a partly read file stays, an empty one is removed
         WriteFailed,  // the disk refused a write, the flush or the close; the file is removed
+        Stopped,      // a stop was requested during the copy; the unfinished file is removed
     };
 
     // Called after every chunk written, with the bytes of the current file copied so far.
@@ -66,6 +68,10 @@ class CardRecoverySession {
     CardRecoverySession& operator=(const CardRecoverySession&) = delete;
 
     void setFileFactory(const FileFactory& factory) { m_fileFactory = factory; }
+    // A flag another thread may set to end the copy of the current file after its next chunk.
+    void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    // Files left uncopied for a stop request between files: the summary says the run was stopped.
+    void noteStopped() { m_stopped = true; }
 
     // Copies one found file: target recoverDir + its confined path, or recoverDir + "/" + its
     // safe name when that folder cannot be created or the file not opened there.
@@ -77,7 +83,8 @@ class CardRecoverySession {
     // "Recovering file 3 of 10 (1.20 MB of 5.00 MB)...": the file being copied and the bytes
     // copied so far, including extraBytes of the current file.
     QString progressText(quint64 extraBytes = 0) const;
-    // The closing line: how many files were written and how many failed.
+    // The closing line: how many files were written and how many failed ("Stopped. " first when a
+    // file was given up for a stop request).
     QString summaryText() const;
 
     QString recoverDir() const { return m_recoverDir; }
@@ -101,6 +108,8 @@ class CardRecoverySession {
     QString m_lastError;
     QHash<QString, std::shared_ptr<Folder>> m_folders;
     FileFactory m_fileFactory;
+    const std::atomic<bool>* m_stop = nullptr;
+    bool m_stopped = false;
     int m_written = 0;
     int m_failed = 0;
     quint64 m_bytes = 0;      // bytes of the files written completely
