@@ -51,6 +51,9 @@ class TestExtractDump : public QObject {
     void jsonStrings_data();
     void jsonStrings();
     void programExitCodes();
+    void damagedAndForeignFiles_data();
+    void damagedAndForeignFiles();
+    void outputThatFailsIsNoSuccess();
 };
 
 void TestExtractDump::wholeFile() {
@@ -167,6 +170,66 @@ void TestExtractDump::programExitCodes() {
     QCOMPARE(missing.exitCode(), 2);
     QVERIFY(missing.readAllStandardOutput().isEmpty());
     QCOMPARE(missing.readAllStandardError().count('\n'), 1);
+}
+
+void TestExtractDump::damagedAndForeignFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("errorEnd"); // how the one error line ends, "" for none
+    QTest::addColumn<int>("nodeLines");
+    const QByteArray demo = demoBackup(1000);
+    QTest::newRow("whole") << demo << 0 << QByteArray() << 17;
+    // Cut in the middle of the demo's last record (a content-store file of a few hundred bytes).
+    QTest::newRow("cut in the middle of a record")
+        << demo.left(demo.size() - 150) << 1 << QByteArray("; 19 records read\n") << 17;
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise << 2
+                                  << QByteArray(": not a backup (no BlackBerry backup header)\n") << 0;
+}
+
+void TestExtractDump::damagedAndForeignFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QByteArray, errorEnd);
+    QFETCH(int, nodeLines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("backup.ipd");
+    QVERIFY(writeBytes(path, bytes));
+    const Run run = dump({"--dump", path});
+    QCOMPARE(run.code, code);
+    if (errorEnd.isEmpty()) {
+        QVERIFY(run.err.isEmpty());
+    } else {
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("quorvane-extract: " + path.toLocal8Bit()), run.err.constData());
+        QVERIFY2(run.err.endsWith(errorEnd), run.err.constData());
+    }
+    // What was read before the damage is dumped, with its summary; a foreign file gives nothing.
+    QCOMPARE(run.lines.size(), nodeLines ? nodeLines + 1 : 0);
+    if (nodeLines)
+        QVERIFY(run.lines.last().startsWith("{\"summary\": "));
+}
+
+// A device that takes nothing, like a full disk or a closed pipe.
+class RefusingDevice : public QIODevice {
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+void TestExtractDump::outputThatFailsIsNoSuccess() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("demo.ipd");
+    QVERIFY(writeBytes(path, demoBackup(1000)));
+    RefusingDevice out;
+    out.open(QIODevice::WriteOnly);
+    QByteArray err;
+    QBuffer errBuffer(&err);
+    errBuffer.open(QIODevice::WriteOnly);
+    QCOMPARE(runExtract({"--dump", path}, out, errBuffer), 1);
+    QCOMPARE(err, QByteArray("quorvane-extract: the output could not be written in full\n"));
 }
 
 QTEST_GUILESS_MAIN(TestExtractDump)

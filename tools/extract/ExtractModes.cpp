@@ -1,7 +1,6 @@
 #include "tools/extract/ExtractModes.h"
 
 #include "backup/BackupRecordReceiver.h"
-#include "backup/IpdReader.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
@@ -71,15 +70,17 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     JsonLinesReceiver receiver(out);
-    Backup::IpdReader reader;
-    if (readable.folderMode) {
-        reader.scanDatabaseFolder(readable.path, receiver);
-    } else if (!reader.scanBackupFile(readable.path, receiver)) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
+    const Backup::ReadOutcome outcome = readBackup(backup, readable, receiver);
+    const int code = exitCodeFor(outcome);
+    if (!outcome.complete())
+        writeLine(err, QStringLiteral("quorvane-extract: ") + outcome.describe());
+    if (code == 2)
         return 2;
+    if (!receiver.finishSummary()) {
+        writeLine(err, QStringLiteral("quorvane-extract: the output could not be written in full"));
+        return 1;
     }
-    receiver.finishSummary();
-    return 0;
+    return code;
 }
 
 const QVector<ExtractMode>& extractModes() {

@@ -21,6 +21,8 @@ const QVector<ExtractMode>& extractModes();
 int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err);
 
 // --dump BACKUP: a .ipd file or a folder of single-database files; one JSON object per node on out, in
-// the order the reader hands them over, then {"summary": {...}}. 0 when read, 2 (one line on err) when
-// the backup cannot be opened.
+// the order the reader hands them over, then {"summary": {...}}. 0 when read whole; 1 when the backup is
+// damaged (the records before the damage are dumped, and one line on err says where and how many) or the
+// output could not be written; 2 (one line on err, nothing on out) when it cannot be opened or is no
+// backup.
 int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err);
