@@ -54,6 +54,8 @@ class TestExtractDump : public QObject {
     void damagedAndForeignFiles_data();
     void damagedAndForeignFiles();
     void outputThatFailsIsNoSuccess();
+    void helpAndVersion_data();
+    void helpAndVersion();
 };
 
 void TestExtractDump::wholeFile() {
@@ -230,6 +232,33 @@ void TestExtractDump::outputThatFailsIsNoSuccess() {
     errBuffer.open(QIODevice::WriteOnly);
     QCOMPARE(runExtract({"--dump", path}, out, errBuffer), 1);
     QCOMPARE(err, QByteArray("quorvane-extract: the output could not be written in full\n"));
+}
+
+void TestExtractDump::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("mustSay");
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QStringList{
+                                   "usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR",
+                                   "quorvane-extract --version", "0 done", "1 partly done", "2 nothing done"};
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"quorvane-extract 0."};
+}
+
+void TestExtractDump::helpAndVersion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, mustSay);
+    // Through the program itself, as a user runs it.
+    QProcess program;
+    program.start(QStringLiteral(QUORVANE_EXTRACT), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardError().isEmpty());
+    const QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
+    for (const QString& text : mustSay)
+        QVERIFY2(said.contains(text), qPrintable(said));
+    // Given anything more they are a wrong command line.
+    QCOMPARE(dump(arguments + QStringList{"x"}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestExtractDump)
