@@ -50,6 +50,8 @@ class TestExtractDump : public QObject {
     void failures();
     void jsonStrings_data();
     void jsonStrings();
+    void jsonStringsEncodeLikeQt_data();
+    void jsonStringsEncodeLikeQt();
     void programExitCodes();
     void damagedAndForeignFiles_data();
     void damagedAndForeignFiles();
@@ -153,6 +155,22 @@ void TestExtractDump::jsonStrings() {
     QFETCH(QString, text);
     const QJsonDocument doc = QJsonDocument::fromJson("[" + jsonString(text) + "]");
     QCOMPARE(doc.array().at(0).toString(), text);
+}
+
+void TestExtractDump::jsonStringsEncodeLikeQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two-byte, three-byte and four-byte characters") << QString::fromUtf8("é€😀ß");
+    QTest::newRow("lone high surrogate") << QString("a") + QChar(0xD83D) + "b";
+    QTest::newRow("lone low surrogate at the end") << QString("a") + QChar(0xDE00);
+    QTest::newRow("high surrogate at the end") << QString("z") + QChar(0xD800);
+    // Long texts are written in slices of 2^20 characters; a pair must not be cut in two.
+    QTest::newRow("surrogate pair across a slice") << QString((1 << 20) - 1, 'a') + QString::fromUtf8("😀b");
+}
+
+// Texts without characters to escape come out exactly as Qt encodes them in UTF-8.
+void TestExtractDump::jsonStringsEncodeLikeQt() {
+    QFETCH(QString, text);
+    QCOMPARE(jsonString(text), '"' + text.toUtf8() + '"');
 }
 
 void TestExtractDump::programExitCodes() {
