@@ -128,6 +128,9 @@ class Quorvane : public QMainWindow {
     void ScanContentDataNodeHandle(PRBlackBerryContentNode* node);
     void singalProgressHandle(int value);
     void signalFinishHandle();
+    // A read that stopped early or found no backup: the line goes to the scan frame and to stderr, and
+    // the scan frame stays shown at the end of the read.
+    void showScanProblem(const QString& line);
     void TimerUpdate();
 
   private:
@@ -152,4 +155,6 @@ class Quorvane : public QMainWindow {
     QLabel* m_recoveryStatusLabel = nullptr;
     CardRecoveryThread* m_recoveryThread = nullptr;
     QList<ZDQuickScanFileNode>* m_pendingRecovery = nullptr;
+    // Set when the running read reported a problem, cleared when a backup is opened.
+    bool m_scanProblemShown = false;
 };

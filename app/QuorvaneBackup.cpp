@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QToolTip>
 
+#include <cstdio>
+
 namespace {
 
 // The waiting label's own text, kept on the label the first time it is replaced by a failure line.
@@ -54,6 +56,8 @@ void Quorvane::SelectBlackBerryAction() {
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::signalFinish, this, &Quorvane::signalFinishHandle,
             Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::scanProblem, this, &Quorvane::showScanProblem,
+            Qt::UniqueConnection);
 
     // Preparing a .bbb replaces the unpacked folder, which a running read may still be reading.
     BackupOpening::PreparedBackup prepared;
@@ -68,6 +72,7 @@ void Quorvane::SelectBlackBerryAction() {
         bbScanThread->folderMode = prepared.folderMode;
         bbScanThread->start(QThread::InheritPriority);
     }
+    m_scanProblemShown = false;
     showOpeningState(ui.label_8, prepared.failure);
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
@@ -205,5 +210,14 @@ void Quorvane::singalProgressHandle(int value) {
 }
 
 void Quorvane::signalFinishHandle() {
+    // The problem line stays in sight; the category buttons show what was read.
+    if (m_scanProblemShown)
+        return;
     ClickContactAction();
+}
+
+void Quorvane::showScanProblem(const QString& line) {
+    m_scanProblemShown = true;
+    ui.label_8->setText(line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }

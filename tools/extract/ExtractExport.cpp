@@ -1,6 +1,5 @@
 #include "tools/extract/ExtractExport.h"
 
-#include "backup/IpdReader.h"
 #include "viewing/BackupCategories.h"
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
@@ -37,6 +36,32 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
     return true;
 }
 
+Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& readable,
+                               Backup::BackupRecordReceiver& receiver) {
+    Backup::IpdReader reader;
+    if (readable.folderMode)
+        reader.scanDatabaseFolder(readable.path, receiver);
+    else
+        reader.scanBackupFile(readable.path, receiver);
+    Backup::ReadOutcome outcome = reader.outcome();
+    if (outcome.path == readable.path)
+        outcome.path = backup;
+    return outcome;
+}
+
+int exitCodeFor(const Backup::ReadOutcome& outcome) {
+    switch (outcome.status) {
+    case Backup::ReadOutcome::Status::Done:
+        return 0;
+    case Backup::ReadOutcome::Status::Damaged:
+        return 1;
+    case Backup::ReadOutcome::Status::NotABackup:
+    case Backup::ReadOutcome::Status::Unreadable:
+        break;
+    }
+    return 2;
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
@@ -52,13 +77,12 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     BackupRecordCollector collector;
-    Backup::IpdReader reader;
-    if (readable.folderMode) {
-        reader.scanDatabaseFolder(readable.path, collector);
-    } else if (!reader.scanBackupFile(readable.path, collector)) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
+    const Backup::ReadOutcome outcome = readBackup(backup, readable, collector);
+    const int readCode = exitCodeFor(outcome);
+    if (!outcome.complete())
+        writeLine(err, QStringLiteral("quorvane-extract: ") + outcome.describe());
+    if (readCode == 2)
         return 2;
-    }
 
     const BackupRecords& records = collector.records();
     const QString exportFolder = BackupExport::exportFolderFor(outFolder);
@@ -78,5 +102,5 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
                            .arg(exportFolder));
         return 1;
     }
-    return 0;
+    return readCode;
 }
