@@ -9,6 +9,8 @@
 
 #include "ui_Quorvane.h"
 
+enum class FoundFileKind;
+
 class QTableWidgetItem;
 class QTimer;
 class PRBBScanThread;
@@ -146,6 +148,9 @@ class Quorvane : public QMainWindow {
     void ensureCardWidgets();
     void OpenDiskImageAction();
     void recoveryFinishedHandle(const QString& summary);
+    // The kind's view, filled on first display; the kind's share of a found file.
+    void showKindView(FoundFileKind kind);
+    void collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node);
     QPushButton* m_openDiskImageButton = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;
