@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <array>
 
+using namespace quorvane::card;
+
 namespace {
 
 // Column 0 of every card table keeps the index of the row's record in its list, so that a sorted

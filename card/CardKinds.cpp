@@ -3,6 +3,8 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 
+namespace quorvane::card {
+
 const std::array<FoundFileColumn, 3> kFoundFileColumns = {{
     {"    File Name", 180, [](const ZDQuickScanFileNode& node) { return node.fileName; }, false},
     {"File Size", 150, [](const ZDQuickScanFileNode& node) { return node.sizeText; }, true},
@@ -23,3 +25,5 @@ const CardKindRow& cardKindRow(FoundFileKind kind) {
             return row;
     return kCardKinds.back();
 }
+
+} // namespace quorvane::card

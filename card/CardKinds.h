@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+namespace quorvane::card {
+
 class ZDQuickScanFileNode;
 class ZDQuickScanThread;
 
@@ -33,3 +35,5 @@ struct CardKindRow {
 extern const std::array<CardKindRow, 5> kCardKinds;
 
 const CardKindRow& cardKindRow(FoundFileKind kind);
+
+} // namespace quorvane::card

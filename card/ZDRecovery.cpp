@@ -5,6 +5,8 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 
+namespace quorvane::card {
+
 ZDRecovery::ZDRecovery(ZDQuickScanThread* owner) : thread(owner) {}
 
 int ZDRecovery::Notify(int event, int arg1, int, int, int, IFoundFile* file) {
@@ -26,3 +28,5 @@ void ZDRecovery::ClassifyFoundFile(IFoundFile* file) {
     ZDQuickScanFileNode* node = ZDQuickScanFileNode::fromFoundFile(file);
     emit(thread->*cardKindRow(ClassifyFileName(node->fileName)).found)(node);
 }
+
+} // namespace quorvane::card

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
+using namespace quorvane::card;
+
 namespace {
 
 int tableSize(const char* const* table) {
