@@ -19,21 +19,32 @@ class PRBlackBerryMMSMessageNode;
 class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
-class DiskPartitionNode;
-class ZDQuickScanFileNode;
-class ZDQuickScanThread;
 class IDiskScanner;
 class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
-class CardRecoveryThread;
 class QLabel;
 class QPushButton;
+
+namespace quorvane::card {
+enum class FoundFileKind;
+class CardRecoveryThread;
+class DiskPartitionNode;
+class ZDQuickScanFileNode;
+class ZDQuickScanThread;
+} // namespace quorvane::card
 
 class Quorvane : public QMainWindow {
     Q_OBJECT
 
   public:
+    // The card layer's types, under the names the window's members and slot signatures use.
+    using CardRecoveryThread = quorvane::card::CardRecoveryThread;
+    using DiskPartitionNode = quorvane::card::DiskPartitionNode;
+    using FoundFileKind = quorvane::card::FoundFileKind;
+    using ZDQuickScanFileNode = quorvane::card::ZDQuickScanFileNode;
+    using ZDQuickScanThread = quorvane::card::ZDQuickScanThread;
+
     explicit Quorvane(QWidget* parent = nullptr);
     ~Quorvane() override;
 
@@ -149,6 +160,9 @@ class Quorvane : public QMainWindow {
     void ensureCardWidgets();
     void OpenDiskImageAction();
     void recoveryFinishedHandle(const QString& summary);
+    // The kind's view, filled on first display; the kind's share of a found file.
+    void showKindView(FoundFileKind kind);
+    void collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node);
     QPushButton* m_openDiskImageButton = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;

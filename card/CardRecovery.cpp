@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+namespace quorvane::card {
+
 namespace {
 
 // Longest name most file systems accept, in bytes of the encoding names are written in.
@@ -306,3 +308,5 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
         out->remove();
     return outcome;
 }
+
+} // namespace quorvane::card

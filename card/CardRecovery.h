@@ -12,9 +12,11 @@
 #include <memory>
 
 class QFile;
-
 class IDiskScanner;
 class IFoundFile;
+
+namespace quorvane::card {
+
 class ZDQuickScanFileNode;
 
 // Every read asks the engine for at most this many bytes; recovery copies through one buffer of it.
@@ -117,3 +119,5 @@ class CardRecoverySession {
     int m_plannedFiles = 0;
     quint64 m_plannedBytes = 0;
 };
+
+} // namespace quorvane::card

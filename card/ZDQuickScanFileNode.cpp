@@ -4,6 +4,8 @@
 #include "card/FormatFileSize.h"
 #include "card/RecoveryInterfaces.h"
 
+namespace quorvane::card {
+
 ZDQuickScanFileNode* ZDQuickScanFileNode::fromFoundFile(IFoundFile* file) {
     auto* node = new ZDQuickScanFileNode;
     node->file = file;
@@ -24,3 +26,5 @@ ZDQuickScanFileNode* ZDQuickScanFileNode::fromFoundFile(IFoundFile* file) {
     node->fileName = FoundFileName(node->path);
     return node;
 }
+
+} // namespace quorvane::card

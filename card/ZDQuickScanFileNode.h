@@ -7,6 +7,8 @@
 
 class IFoundFile;
 
+namespace quorvane::card {
+
 class ZDQuickScanFileNode {
   public:
     IFoundFile* file = nullptr;
@@ -22,4 +24,6 @@ class ZDQuickScanFileNode {
 
 constexpr int kFoundFilePathUnits = 520;
 
-Q_DECLARE_METATYPE(ZDQuickScanFileNode*)
+} // namespace quorvane::card
+
+Q_DECLARE_METATYPE(quorvane::card::ZDQuickScanFileNode*)

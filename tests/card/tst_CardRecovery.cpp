@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <cstring>
 
+using namespace quorvane::card;
+
 namespace {
 
 QByteArray pattern(int size, int seed = 0) {

@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace quorvane::card;
+
 namespace {
 
 QByteArray pngBytes(int width, int height, QColor colour) {

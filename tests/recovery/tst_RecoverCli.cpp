@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace quorvane::card;
+
 class TestRecoverCli : public QObject {
     Q_OBJECT
 

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace quorvane::card;
+
 namespace {
 
 // Exit codes, as the usage text lists them.
