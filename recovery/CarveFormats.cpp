@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace recovery {
+
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
@@ -816,3 +818,5 @@ bool CarveFormats::measure(BufferedReader& r, CarveMatch* m) {
     }
     return false;
 }
+
+} // namespace recovery

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace recovery {
+
 FoundFile::FoundFile(std::u16string path, std::u16string description, PieceSource content)
     : m_path(std::move(path)), m_description(std::move(description)), m_content(std::move(content)) {}
 
@@ -46,3 +48,5 @@ int FoundFile::Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* by
     // Bytes that exist but cannot be read (an image cut short, a failing card) end the file.
     return got == 0 ? -1 : 0;
 }
+
+} // namespace recovery

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace recovery {
+
 class FoundFile final : public IFoundFile, public IFileReader {
   public:
     FoundFile(std::u16string path, std::u16string description, PieceSource content);
@@ -26,3 +28,5 @@ class FoundFile final : public IFoundFile, public IFileReader {
     std::u16string m_description;
     PieceSource m_content;
 };
+
+} // namespace recovery

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace recovery {
+
 namespace {
 constexpr uint64_t kStep = 512;
 constexpr size_t kChunk = 4 << 20;
@@ -68,3 +70,5 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
     progress(total, total);
     return true;
 }
+
+} // namespace recovery

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace recovery {
+
 class ByteSource;
 
 struct CarvedFile {
@@ -32,3 +34,5 @@ class SignatureCarver {
     std::shared_ptr<const ByteSource> m_partition;
     std::vector<ByteRange> m_ranges;
 };
+
+} // namespace recovery

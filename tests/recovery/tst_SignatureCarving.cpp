@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 class TestSignatureCarving : public QObject {
     Q_OBJECT
 
@@ -61,15 +63,10 @@ void TestSignatureCarving::carvesFilesWhoseEntriesAreGone() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
 
-    BlockDeviceRoots none;
-    none.sysClassBlock = dir.filePath("none").toStdString();
-    RecoveryLib lib(none);
-    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
-    IDiskPartition* table[kPartitionTableSize] = {};
-    lib.GetPartitionList(table, nullptr);
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
-    QVERIFY(scan.scan(&lib, table[0], {}, &scanner));
+    QVERIFY(scan.scanImage(&lib, image, &scanner));
     const auto hashes = scan.hashes(scanner);
     // The file system no longer names them.
     for (const auto& found : scan.files)

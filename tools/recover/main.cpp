@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace recovery;
+
 namespace {
 
 int failWith(const QString& reason) {
