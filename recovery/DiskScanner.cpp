@@ -11,6 +11,8 @@
 #include "recovery/TskVolume.h"
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <tsk/libtsk.h>
 
@@ -32,6 +34,12 @@ std::string extensionOf(const std::string& path) {
     if (ext.find(':') != std::string::npos)
         return {};
     return ext;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 std::u16string utf16(const std::string& utf8) {
@@ -197,12 +205,15 @@ int DiskScanner::Scan(INotifySink* sink) {
                     }
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
+            Verdict verdict = FileValidator::check(content, lowerCase(extensionOf(d.path)));
             std::u16string description = u"Deleted file";
+            if (verdict.status == FileStatus::Damaged)
+                description += u", damaged: " + utf16(verdict.reason);
             for (size_t k = 0; k < alsoClaimedBy[i].size(); ++k)
                 description += (k == 0 ? u", the same bytes also named " : u", ") +
                                utf16(deleted[alsoClaimedBy[i][k]].path);
-            FoundFile* file =
-                keep(std::make_unique<FoundFile>(utf16(d.path), description, std::move(content)));
+            FoundFile* file = keep(std::make_unique<FoundFile>(utf16(d.path), description, std::move(content),
+                                                               std::move(verdict)));
             if (!run.found(file))
                 return walkFailed ? -1 : 0;
             run.progress(carveFrom * int(i) / int(std::max<size_t>(deleted.size(), 1)));
@@ -235,9 +246,12 @@ int DiskScanner::Scan(INotifySink* sink) {
                        char name[64];
                        std::snprintf(name, sizeof name, "/Carved/%08llu.%s",
                                      (unsigned long long)(c.startOffset / 512), c.extension.c_str());
+                       std::u16string description = u"Carved " + utf16(c.extension);
+                       if (c.verdict.status == FileStatus::Damaged)
+                           description += u", damaged: " + utf16(c.verdict.reason);
                        FoundFile* file = keep(std::make_unique<FoundFile>(
-                           utf16(name), u"Carved " + utf16(c.extension),
-                           PieceSource(m_partition, c.size, std::move(c.pieces))));
+                           utf16(name), description, PieceSource(m_partition, c.size, std::move(c.pieces)),
+                           std::move(c.verdict)));
                        return run.found(file);
                    });
         if (run.stopped())

@@ -4,8 +4,21 @@
 
 namespace recovery {
 
-FoundFile::FoundFile(std::u16string path, std::u16string description, PieceSource content)
-    : m_path(std::move(path)), m_description(std::move(description)), m_content(std::move(content)) {}
+FoundFile::FoundFile(std::u16string path, std::u16string description, PieceSource content, Verdict verdict)
+    : m_path(std::move(path)), m_description(std::move(description)), m_content(std::move(content)),
+      m_verdict(std::move(verdict)) {}
+
+int FoundFile::GetStatus() {
+    switch (m_verdict.status) {
+    case FileStatus::Verified:
+        return kFileVerified;
+    case FileStatus::Damaged:
+        return kFileDamaged;
+    case FileStatus::Unverified:
+        break;
+    }
+    return kFileUnverified;
+}
 
 uint64_t FoundFile::GetSize() {
     return m_content.size();
