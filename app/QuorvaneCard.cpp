@@ -86,10 +86,15 @@ void styleCheckBoxes(QTableWidget* table) {
 
 void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& files) {
     styleCheckBoxes(table);
-    beginFill(table, 3, files.size());
+    beginFill(table, 4, files.size());
     table->setColumnWidth(0, 180);
     table->setColumnWidth(1, 150);
     table->setColumnWidth(2, 210);
+    // What the engine's format checks say; a damaged file is never ticked for the user.
+    table->setColumnWidth(3, 90);
+    if (!table->horizontalHeaderItem(3))
+        table->setHorizontalHeaderItem(3, new QTableWidgetItem);
+    table->horizontalHeaderItem(3)->setText(QStringLiteral("Status"));
     for (int r = 0; r < files.size(); ++r) {
         const ZDQuickScanFileNode* node = files.at(r);
         auto* name = new QTableWidgetItem(node->fileName);
@@ -99,6 +104,7 @@ void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& 
         table->setItem(r, 0, name);
         table->setItem(r, 1, new SizeTableItem(node->sizeText, node->size));
         table->setItem(r, 2, new QTableWidgetItem(node->path));
+        table->setItem(r, 3, new QTableWidgetItem(FoundFileStatusText(node->status)));
     }
     endFill(table);
 }

@@ -106,6 +106,16 @@ QString CardRecoverySession::uniqueTarget(const QString& target) const {
     }
 }
 
+QString DamagedFileName(const QString& path) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString mark = QStringLiteral(".damaged");
+    // A dot that starts the name ("/.hidden") or lies in a folder is no extension.
+    if (dot <= slash + 1)
+        return path + mark;
+    return path.left(dot) + mark + path.mid(dot);
+}
+
 void CardRecoverySession::setPlan(int files, quint64 bytes) {
     m_plannedFiles = files;
     m_plannedBytes = bytes;
@@ -150,14 +160,19 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     if (!scanner || !node.file || scanner->OpenFile(node.file, &reader) != 0 || !reader)
         return ReaderFailed;
 
+    // The engine's format checks failed: the bytes are written, but never under the plain name.
+    auto marked = [&](const QString& path) {
+        return node.status == kFileDamaged ? DamagedFileName(path) : path;
+    };
     QFile out;
-    QString target = uniqueTarget(ConfinedRecoveryPath(m_recoverDir, node.path));
+    const QString confined = ConfinedRecoveryPath(m_recoverDir, node.path);
+    QString target = confined == m_recoverDir ? confined : uniqueTarget(marked(confined));
     if (target != m_recoverDir) {
         QDir().mkpath(QFileInfo(target).path());
         out.setFileName(target);
     }
     if (target == m_recoverDir || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        target = uniqueTarget(m_recoverDir + QLatin1Char('/') + SafeRecoveryName(node.fileName));
+        target = uniqueTarget(marked(m_recoverDir + QLatin1Char('/') + SafeRecoveryName(node.fileName)));
         out.setFileName(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return TargetFailed;

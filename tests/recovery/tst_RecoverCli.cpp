@@ -20,6 +20,7 @@ class TestRecoverCli : public QObject {
     void listsImagesAsTheProgramWould();
     void recoversDeletedAndCarvedFiles();
     void failsWithOneLineReason();
+    void damagedFilesAreMarkedAndCounted();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -133,6 +134,32 @@ void TestRecoverCli::failsWithOneLineReason() {
     QCOMPARE(err.count('\n'), 1);
     QCOMPARE(runTool({"only-one-argument"}, &out, &err), 2);
     QCOMPARE(runTool({"a", "b", "--frobnicate"}, &out, &err), 2);
+}
+
+void TestRecoverCli::damagedFilesAreMarkedAndCounted() {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("damaged.img");
+    if (!DiskImageBuilder::makeFat(image, 8192, "DAMAGED", 16))
+        QSKIP("dosfstools and mtools are needed");
+    // A name that promises a picture over bytes that are none, and a whole picture.
+    const QByteArray noise = QByteArray(5000, 'n');
+    const QByteArray picture = SampleFiles::make("png", 9000, 4);
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("Broken.jpg"), noise));
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("Whole.png"), picture));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("Broken.jpg"), dir.filePath("Whole.png")}, "::/"));
+    QVERIFY(DiskImageBuilder::remove(image, {"::/Broken.jpg", "::/Whole.png"}));
+    const QString outDir = dir.filePath("out");
+    QByteArray out, err;
+    QCOMPARE(runTool({image, outDir}, &out, &err), 1);
+    const QList<QByteArray> lines = out.split('\n');
+    QVERIFY2(lines.contains("/Broken.jpg\t5000\tdamaged\tBroken.damaged.jpg"), out.constData());
+    QVERIFY2(lines.contains("/Whole.png\t" + QByteArray::number(picture.size()) + "\tverified\tWhole.png"),
+             out.constData());
+    QVERIFY(!QFile::exists(outDir + "/Quorvane/Broken.jpg"));
+    QFile damaged(outDir + "/Quorvane/Broken.damaged.jpg");
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), noise);
+    QVERIFY2(err.contains("1 damaged"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestRecoverCli)

@@ -1,7 +1,10 @@
 // quorvane-recover: lists card partitions as the program lists them, or scans a partition, disk
-// image or device and writes every file found under OUTDIR/Quorvane.
+// image or device and writes every file found under OUTDIR/Quorvane, printing one line per file
+// (path, size, status, where it went). Exit code: 0 done, 1 partly done (damaged or unwritten
+// files, a failed walk of the file system), 2 nothing done.
 #include "card/CardRecovery.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/ZDQuickScanFileNode.h"
 #include "recovery/RecoveryLib.h"
 
 #include <QCoreApplication>
@@ -177,6 +180,8 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
         return failWith("cannot create " + root);
     int written = 0;
     int failed = 0;
+    int damaged = 0;
+    bool walkFailed = false;
     QSet<QString> used;
     for (size_t k = 0; k < chosen.size(); ++k) {
         IDiskScanner* scanner = nullptr;
@@ -189,31 +194,46 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
             param->AddFileType(type.toLocal8Bit().constData());
         param->SetScanMode(2);
         CollectingSink sink;
-        scanner->Scan(&sink);
+        const bool scanned = scanner->Scan(&sink) == 0;
         std::fprintf(stderr, "\n");
+        // A walk of the file system failed part way: what was found is still written.
+        if (!scanned) {
+            walkFailed = true;
+            std::fprintf(stderr, "quorvane-recover: %s\n", lib.lastError().c_str());
+        }
         // Several partitions of one image each get a folder, so their files cannot collide.
         const QString base = chosen.size() > 1 ? root + QString("/Partition %1").arg(k + 1) : root;
         for (IFoundFile* file : sink.files) {
             const QString path = reportedPath(file);
             // The same confinement as the window's recovery: nothing lands outside base.
             const QString flat = base + QLatin1Char('/') + SafeRecoveryName(QFileInfo(path).fileName());
+            // Damaged bytes are written, but never under the plain original name.
+            const int status = file->GetStatus();
+            auto marked = [&](const QString& p) { return status == kFileDamaged ? DamagedFileName(p) : p; };
             QString target = ConfinedRecoveryPath(base, path);
-            target = uniqueTarget(target == base ? flat : target, &used);
+            target = uniqueTarget(marked(target == base ? flat : target), &used);
             if (!QDir().mkpath(QFileInfo(target).path()))
-                target = uniqueTarget(flat, &used);
+                target = uniqueTarget(marked(flat), &used);
             if (writeFile(scanner, file, target)) {
                 ++written;
-                std::printf("%s\t%llu\n", path.toLocal8Bit().constData(),
-                            (unsigned long long)file->GetSize());
+                damaged += status == kFileDamaged ? 1 : 0;
+                // One line per file: the reported path, size, status and where it was written.
+                std::printf("%s\t%llu\t%s\t%s\n", path.toLocal8Bit().constData(),
+                            (unsigned long long)file->GetSize(),
+                            FoundFileStatusText(status).toLower().toLocal8Bit().constData(),
+                            QDir(root).relativeFilePath(target).toLocal8Bit().constData());
             } else {
                 ++failed;
                 std::fprintf(stderr, "could not write %s\n", target.toLocal8Bit().constData());
             }
         }
     }
-    std::fprintf(stderr, "%d files written to %s%s\n", written, root.toLocal8Bit().constData(),
+    std::fprintf(stderr, "%d files written to %s%s%s\n", written, root.toLocal8Bit().constData(),
+                 damaged ? qPrintable(QString(", %1 damaged").arg(damaged)) : "",
                  failed ? qPrintable(QString(", %1 failed").arg(failed)) : "");
-    return 0;
+    // 0: everything found was written and checks out or has no checks; 1: partly done (damaged
+    // files, failed writes, a failed walk).
+    return damaged || failed || walkFailed ? 1 : 0;
 }
 
 } // namespace
