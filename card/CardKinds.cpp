@@ -5,10 +5,12 @@
 
 namespace quorvane::card {
 
-const std::array<FoundFileColumn, 3> kFoundFileColumns = {{
+const std::array<FoundFileColumn, 4> kFoundFileColumns = {{
     {"    File Name", 180, [](const ZDQuickScanFileNode& node) { return node.fileName; }, false},
     {"File Size", 150, [](const ZDQuickScanFileNode& node) { return node.sizeText; }, true},
     {"Source Path", 210, [](const ZDQuickScanFileNode& node) { return node.path; }, false},
+    // What the engine's format checks say of the bytes.
+    {"Status", 90, [](const ZDQuickScanFileNode& node) { return FoundFileStatusText(node.status); }, false},
 }};
 
 const std::array<CardKindRow, 5> kCardKinds = {{

@@ -21,8 +21,8 @@ struct FoundFileColumn {
     bool sortsBySize; // rows sort by the byte count, not by the text ("900 bytes" before "1.00 KB")
 };
 
-// "    File Name" (with the row's check box), "File Size", "Source Path".
-extern const std::array<FoundFileColumn, 3> kFoundFileColumns;
+// "    File Name" (with the row's check box), "File Size", "Source Path", "Status".
+extern const std::array<FoundFileColumn, 4> kFoundFileColumns;
 
 struct CardKindRow {
     FoundFileKind kind;

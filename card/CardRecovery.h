@@ -35,6 +35,10 @@ QString ConfinedRecoveryPath(const QString& dir, const QString& reportedPath);
 // One name made safe as above ("unnamed" when nothing remains).
 QString SafeRecoveryName(const QString& name);
 
+// The name a damaged file is written under: ".damaged" before its extension, in the last path
+// component ("DCIM/IMG_0001.damaged.JPG"), so that damaged bytes never pass for the original file.
+QString DamagedFileName(const QString& path);
+
 // Reads the whole found file (size bytes) for the preview: empty when size is 0 or above limit,
 // or when the engine cannot open it. Bytes a failed read left unread stay zero.
 QByteArray ReadFoundFileForPreview(IDiskScanner* scanner, IFoundFile* file, quint64 size,

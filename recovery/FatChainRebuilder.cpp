@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+namespace recovery {
+
 FatChainRebuilder::FatChainRebuilder(std::shared_ptr<const ByteSource> partition, const FatLayout& layout,
                                      std::vector<uint32_t> fat)
     : m_partition(std::move(partition)), m_layout(layout), m_fat(std::move(fat)) {}
@@ -135,3 +137,5 @@ void FatChainRebuilder::rebuild(std::vector<DeletedFile>* files, std::vector<boo
         f.pieces = skipping.size() == needed ? toPieces(skipping, f.size) : contiguous;
     }
 }
+
+} // namespace recovery

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace recovery {
+
 class ByteSource;
 
 class FatChainRebuilder {
@@ -33,3 +35,5 @@ class FatChainRebuilder {
     FatLayout m_layout;
     std::vector<uint32_t> m_fat;
 };
+
+} // namespace recovery

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+using namespace recovery;
+
 namespace {
 
 struct Kind {

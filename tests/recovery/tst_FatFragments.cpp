@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 namespace {
 
 struct Geometry {
@@ -162,15 +164,10 @@ void TestFatFragments::fragmentedDeletedFileComesBackWhole() {
     const QByteArray contiguous = image.mid(int(g.dataOffset), clusters * 512).left(deleted.size());
     QVERIFY(contiguous != deleted);
 
-    BlockDeviceRoots none;
-    none.sysClassBlock = dir.filePath("none").toStdString();
-    RecoveryLib lib(none);
-    QCOMPARE(lib.AddDiskImage(path.toUtf8().constData(), nullptr), 0);
-    IDiskPartition* table[kPartitionTableSize] = {};
-    lib.GetPartitionList(table, nullptr);
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
-    QVERIFY(scan.scan(&lib, table[0], {}, &scanner));
+    QVERIFY(scan.scanImage(&lib, path, &scanner));
     const auto hashes = scan.hashes(scanner);
     QStringList matching;
     for (const auto& f : scan.files)

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 namespace {
 
 QByteArray randomBytes(int n, quint32 seed) {
@@ -45,16 +47,6 @@ Partitions partitionsOf(IRecoveryLib* lib) {
 
 QString label(const PartitionInfo& info) {
     return QString::fromUtf16(info.label);
-}
-
-// A library that sees no devices of this machine, only the images it is given.
-BlockDeviceRoots noDevices(const QString& dir) {
-    BlockDeviceRoots roots;
-    roots.sysClassBlock = (dir + "/no-sys").toStdString();
-    roots.udevData = (dir + "/no-udev").toStdString();
-    roots.mountInfo = (dir + "/no-mountinfo").toStdString();
-    roots.swaps = (dir + "/no-swaps").toStdString();
-    return roots;
 }
 
 QByteArray mbrEntry(quint8 type, quint32 start, quint32 sectors) {
@@ -123,7 +115,7 @@ void TestRecoveryLib::listsImagesNamedInEnvironment() {
     QVERIFY(DiskImageBuilder::makeExfat(exfat, 8 << 20, "ExCard"));
     qputenv("QUORVANE_DISK_IMAGES",
             QString("%1:%2::%3:%4").arg(fat16, fat32, exfat, m_dir.filePath("missing.img")).toLocal8Bit());
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     const Partitions p = partitionsOf(&lib);
     qunsetenv("QUORVANE_DISK_IMAGES");
     QCOMPARE(int(p.list.size()), 3);
@@ -215,7 +207,7 @@ void TestRecoveryLib::ntfsImageIsListedAndScanned() {
     QVERIFY(DiskImageBuilder::writeFile(image, QByteArray()));
     QVERIFY(QFile(image).resize(16 << 20));
     QVERIFY(DiskImageBuilder::run("mkntfs", {"-q", "-F", "-f", "-L", "NtfsCard", image}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     QCOMPARE(p.info[0].fileSystem, kFsNtfs);
@@ -249,7 +241,7 @@ void TestRecoveryLib::partitionedImageGivesOneEntryPerPartition() {
     const QString image = m_dir.filePath("disk.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
 
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 2);
@@ -289,7 +281,7 @@ void TestRecoveryLib::gptImageGivesItsPartitions() {
     disk.append(fileBytes(fs));
     const QString image = m_dir.filePath("gpt.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 1);
@@ -309,7 +301,7 @@ void TestRecoveryLib::loopingExtendedChainEnds() {
     disk.append(QByteArray(20000 * 512, '\0'));
     const QString image = m_dir.filePath("loop.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 2); // each logical partition once
@@ -351,7 +343,7 @@ void TestRecoveryLib::deletedFilesComeBackWithNamesAndBytes() {
     QVERIFY(DiskImageBuilder::remove(image, {"::/DCIM/Holiday Photo 01.jpg", "::/DCIM/IMG_0002.JPG",
                                              "::/notes on the card.txt", "::/song.mp3", "::/empty.dat"}));
 
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 1);
@@ -384,7 +376,7 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     const QString sample = shared + "/samples/card/exfat-deleted.img";
     if (!QFile::exists(sample))
         QSKIP("the exFAT sample is not beside the project");
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(sample.toUtf8().constData(), &added), 0);
     const Partitions p = partitionsOf(&lib);
@@ -417,7 +409,7 @@ void TestRecoveryLib::typeFilterLimitsWhatIsReported() {
     QVERIFY(DiskImageBuilder::writeFile(src + "/c.txt", randomBytes(2000, 9)));
     QVERIFY(DiskImageBuilder::copyIn(image, {src + "/a.jpeg", src + "/b.TIFF", src + "/c.txt"}, "::/"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/a.jpeg", "::/b.TIFF", "::/c.txt"}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     // The program hands over "jpg" and the combined form "TIF"; other spellings of them count.
@@ -441,7 +433,7 @@ void TestRecoveryLib::stopEndsTheScan() {
     for (int i = 0; i < 6; ++i)
         gone << QString("::/F%1.BIN").arg(i);
     QVERIFY(DiskImageBuilder::remove(image, gone));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     for (int stopAt : {1, 3}) {
@@ -505,7 +497,7 @@ void TestRecoveryLib::badImagesFailCleanly() {
         disk.append(QByteArray(1 << 20, '\0'));
         QVERIFY(DiskImageBuilder::writeFile(image, disk));
     }
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = -1;
     const int result = lib.AddDiskImage(image.toUtf8().constData(), &added);
     if (!opens) {
@@ -543,7 +535,7 @@ void TestRecoveryLib::readsStayInsideTheFile() {
     QVERIFY(DiskImageBuilder::writeFile(m_dir.filePath("BIG.BIN"), original));
     QVERIFY(DiskImageBuilder::copyIn(image, {m_dir.filePath("BIG.BIN")}, "::/"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/BIG.BIN"}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
@@ -574,7 +566,7 @@ void TestRecoveryLib::getPathFitsTheBuffer() {
     QVERIFY(DiskImageBuilder::mkdir(image, "::/Folder One"));
     QVERIFY(DiskImageBuilder::copyIn(image, {m_dir.filePath(name)}, "::/Folder One"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/Folder One/" + name}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     ScanCollector scan;
     QVERIFY(scan.scan(&lib, partitionsOf(&lib).list[0], {"txt"}));
