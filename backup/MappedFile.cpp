@@ -1,7 +1,9 @@
 #include "backup/MappedFile.h"
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -11,9 +13,25 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::open(const QString& path) {
+#ifdef Q_OS_UNIX
+    // The last component is not followed: an unpacked archive must not lead the read to a file outside
+    // its folder. Without O_NONBLOCK a FIFO would block the open until some writer came, forever; it is
+    // then refused because only a regular file is a backup.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+#else
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
+#endif
     const qint64 size = m_file.size();
     if (size <= 0)
         return true;
@@ -23,7 +41,7 @@ bool MappedFile::open(const QString& path) {
         m_size = size;
         return true;
     }
-    // Not mappable (a special file): read what the file says it holds, no more.
+    // Not mappable (a file system without maps): read what the file says it holds, no more.
     m_buffer = m_file.read(qMin<qint64>(size, 0x7fff0000));
     m_data = reinterpret_cast<const uchar*>(m_buffer.constData());
     m_size = m_buffer.size();

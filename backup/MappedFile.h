@@ -14,7 +14,8 @@ class MappedFile {
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // False when the file cannot be opened (missing, unreadable, a folder).
+    // False when the path is not a readable regular file (missing, unreadable, a folder, a FIFO or
+    // device) or is a symbolic link: links are never followed.
     bool open(const QString& path);
     ByteCursor cursor() const { return ByteCursor(m_data, m_size); }
     qint64 size() const { return m_size; }

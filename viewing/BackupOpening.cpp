@@ -62,17 +62,6 @@ QString safeRelativeName(QString name) {
     return kept.join('/');
 }
 
-// True when a link stored at relativeName with the given target stays inside the destination.
-bool linkStaysInside(const QString& relativeName, QString target) {
-    target.replace('\\', '/');
-    if (target.isEmpty() || target.startsWith('/'))
-        return false;
-    const int slash = relativeName.lastIndexOf('/');
-    const QString base = slash < 0 ? QString() : relativeName.left(slash + 1);
-    const QString resolved = QDir::cleanPath(base + target);
-    return !(resolved == ".." || resolved.startsWith("../") || resolved.startsWith('/'));
-}
-
 QString entryText(const char* utf8, const char* local) {
     if (utf8)
         return QString::fromUtf8(utf8);
@@ -141,24 +130,15 @@ UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destin
         const QString name =
             safeRelativeName(entryText(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry)));
         const mode_t type = archive_entry_filetype(entry);
-        bool accepted = !name.isEmpty() && (type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK);
-        if (accepted && type == AE_IFLNK)
-            accepted = linkStaysInside(
-                name, entryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry)));
-        const QString hardlink = entryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
-        QString hardlinkName;
-        if (accepted && !hardlink.isEmpty()) {
-            hardlinkName = safeRelativeName(hardlink);
-            accepted = !hardlinkName.isEmpty();
-        }
-        if (!accepted) {
+        // A backup archive holds files and folders only. A link, even one that looks harmless as text,
+        // can lead the reader out of the destination on disk ("s -> ." makes "s/s/../.." climb), and a
+        // device or FIFO can block the read; none of them is ever part of a backup.
+        const bool hardlink = archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry);
+        if (name.isEmpty() || !(type == AE_IFREG || type == AE_IFDIR) || hardlink) {
             ++report.refused;
             continue;
         }
         archive_entry_update_pathname_utf8(entry, (destination + '/' + name).toUtf8().constData());
-        if (!hardlinkName.isEmpty())
-            archive_entry_update_hardlink_utf8(entry,
-                                               (destination + '/' + hardlinkName).toUtf8().constData());
         // Whatever modes the archive carries, the unpacked files must be readable by their owner.
         if (type == AE_IFDIR)
             archive_entry_set_perm(entry, 0755);
@@ -220,14 +200,17 @@ PreparedBackup chooseDatabasesShape(const QString& databasesFolder) {
 
 PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder) {
     PreparedBackup prepared;
+    const QFileInfo chosenInfo(chosenPath);
     QFile chosen(chosenPath);
-    if (QFileInfo(chosenPath).isDir() || !chosen.open(QIODevice::ReadOnly)) {
+    // Only a regular file (or a link to one) is a backup; opening a FIFO to test it would block.
+    if (!chosenInfo.isFile() || !chosen.open(QIODevice::ReadOnly)) {
         prepared.failure = OpeningFailure::FileUnreadable;
         return prepared;
     }
     chosen.close();
-    if (QFileInfo(chosenPath).suffix() != "bbb") {
-        prepared.path = chosenPath;
+    if (chosenInfo.suffix() != "bbb") {
+        // The reader follows no link; a link the user picked is meant, so it is resolved here.
+        prepared.path = chosenInfo.isSymLink() ? chosenInfo.canonicalFilePath() : chosenPath;
         return prepared;
     }
 

@@ -38,8 +38,8 @@ struct UnpackReport {
 QString workFolder();
 
 // Unpacks a ZIP archive into destinationFolder, keeping its folder tree and overwriting existing
-// files without asking. Entries with an absolute path, a ".." component, a link that leads out of
-// the destination, or of a kind other than file, folder or link, are refused; the rest is unpacked.
+// files without asking. Entries with an absolute path, a ".." component, or of a kind other than file
+// or folder (links of either kind, devices, FIFOs) are refused; the rest is unpacked.
 UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destinationFolder);
 
 // Deletes a file, or a folder with everything in it. A link is removed, never followed.

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "tools/demo/ArchiveWriter.h"
 #include "viewing/BackupOpening.h"
 
@@ -58,6 +60,8 @@ class tst_BackupOpening : public QObject {
     void prepareArchiveWithoutBackup();
     void prepareSecondArchiveReplacesFirst();
     void removeFolderRemovesLinkNotTarget();
+    void prepareLinkedBackupReadsNothingOutside();
+    void prepareChosenLinkIsResolved();
 };
 
 void tst_BackupOpening::hostileEntriesStayInside_data() {
@@ -83,8 +87,15 @@ void tst_BackupOpening::hostileEntriesStayInside_data() {
         << 1;
     QTest::newRow("relative symlink climbing from a subfolder")
         << QList<ArchiveEntry>{{"Databases/up", {}, Kind::SymbolicLink, "../../outside/secret"}, good} << 1;
-    QTest::newRow("symlink that stays inside is kept")
-        << QList<ArchiveEntry>{good, {"Databases/same", {}, Kind::SymbolicLink, "1.dat"}} << 0;
+    // No link passes, whatever its text: with "s -> ." on disk the folder
+    // "Databases/../s" is the destination itself, and ".." after it climbs out although the text cancels.
+    QTest::newRow("link to its own folder, then a link climbing through it")
+        << QList<ArchiveEntry>{{"s", {}, Kind::SymbolicLink, "."},
+                               {"Databases/Databases.ipd", {}, Kind::SymbolicLink, "../s/../outside/secret"},
+                               good}
+        << 2;
+    QTest::newRow("symlink that stays inside is refused too")
+        << QList<ArchiveEntry>{good, {"Databases/same", {}, Kind::SymbolicLink, "1.dat"}} << 1;
 }
 
 void tst_BackupOpening::hostileEntriesStayInside() {
@@ -224,6 +235,10 @@ void tst_BackupOpening::prepareMissingFileIsUnreadable() {
     QCOMPARE(PrepareBackupFile(root.path() + "/gone.bbb", root.path() + "/work").failure,
              OpeningFailure::FileUnreadable);
     QCOMPARE(PrepareBackupFile(root.path(), root.path() + "/work").failure, OpeningFailure::FileUnreadable);
+    // Testing a FIFO by opening it would wait for a writer that never comes.
+    QVERIFY(mkfifo(QFile::encodeName(root.path() + "/fifo.bbb").constData(), 0600) == 0);
+    QCOMPARE(PrepareBackupFile(root.path() + "/fifo.bbb", root.path() + "/work").failure,
+             OpeningFailure::FileUnreadable);
     QVERIFY(!failureText(OpeningFailure::FileUnreadable).contains('\n'));
 }
 
@@ -274,6 +289,27 @@ void tst_BackupOpening::removeFolderRemovesLinkNotTarget() {
     RemoveFolder(QFileInfo(root.path() + "/target"));
     QVERIFY(!QFileInfo::exists(root.path() + "/target"));
     RemoveFolder(QFileInfo(root.path() + "/never-there"));
+}
+
+void tst_BackupOpening::prepareLinkedBackupReadsNothingOutside() {
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    writeFile(root.path() + "/planted.ipd", "Inter@ctive Pager Backup/Restore File\n");
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb",
+                            {{"s", {}, Kind::SymbolicLink, "."},
+                             {"Databases/Databases.ipd", {}, Kind::SymbolicLink, "../s/../planted.ipd"}}));
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.bbb", work);
+    QCOMPARE(prepared.failure, OpeningFailure::ArchiveHoldsNoBackup);
+    QCOMPARE(treeOf(work), (QStringList{"BlackBerry.zip"}));
+}
+
+void tst_BackupOpening::prepareChosenLinkIsResolved() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/real/x.ipd", "Inter@ctive Pager Backup/Restore File\n");
+    QVERIFY(QFile::link(root.path() + "/real/x.ipd", root.path() + "/chosen.ipd"));
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/chosen.ipd", root.path() + "/work");
+    QCOMPARE(prepared.failure, OpeningFailure::None);
+    QCOMPARE(prepared.path, QFileInfo(root.path() + "/real/x.ipd").canonicalFilePath());
 }
 
 QTEST_GUILESS_MAIN(tst_BackupOpening)

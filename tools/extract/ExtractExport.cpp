@@ -23,7 +23,8 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
         return true;
     }
     if (QFileInfo(backup).suffix() != "bbb") {
-        readable = {backup, false};
+        // The reader follows no link; one named on the command line is meant.
+        readable = {QFileInfo(backup).isSymLink() ? QFileInfo(backup).canonicalFilePath() : backup, false};
         return true;
     }
     const BackupOpening::PreparedBackup prepared = BackupOpening::PrepareBackupFile(backup, unpackFolder);
