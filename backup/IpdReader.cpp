@@ -193,10 +193,12 @@ bool IpdReader::scanBackupFile(const QString& path, BackupRecordReceiver& receiv
     if (!mapped.open(path))
         return false;
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readWholeFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readWholeFile(file, receiver); });
     setReleaseHook(nullptr);
+    if (!read)
+        receiver.fileUnreadable(path);
     receiver.finished();
-    return true;
+    return read;
 }
 
 bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver) {
@@ -206,9 +208,11 @@ bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& rece
         return false;
     }
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readDatabaseFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readDatabaseFile(file, receiver); });
     setReleaseHook(nullptr);
-    return true;
+    if (!read)
+        receiver.fileUnreadable(path);
+    return read;
 }
 
 void IpdReader::scanDatabaseFolder(const QString& path, BackupRecordReceiver& receiver) {

@@ -22,10 +22,12 @@ BackupDatabase backupDatabaseForName(const QString& name);
 class IpdReader {
   public:
     // Whole IPD file from a path. False, with nothing handed to the receiver, when the file cannot be
-    // opened; otherwise every node and progress value, then finished().
+    // opened; otherwise every node and progress value, then finished(). When the file's storage fails
+    // during the read, the read stops there: fileUnreadable(path), finished(), and false.
     bool scanBackupFile(const QString& path, BackupRecordReceiver& receiver);
-    // One single-database file from a path. False when it cannot be opened (the receiver hears
-    // fileUnreadable(path)). Never calls finished(): a folder read ends once after its last file.
+    // One single-database file from a path. False when it cannot be opened or its storage fails during
+    // the read (the receiver hears fileUnreadable(path), after any nodes read before). Never calls
+    // finished(): a folder read ends once after its last file.
     bool scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver);
     // Every file of the folder (no sub-folders, no hidden files), by name with case ignored, then
     // finished() once, whether or not any file could be read.

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace BackupOpening {
@@ -25,8 +26,14 @@ QString failureText(OpeningFailure failure) {
         return QStringLiteral("The archive holds no backup.");
     case OpeningFailure::ReadStillRunning:
         return QStringLiteral("A backup is still being read; open the next one when it has finished.");
+    case OpeningFailure::NotEnoughSpace:
+        return QStringLiteral("There is not enough space to unpack the archive.");
     }
     return QString();
+}
+
+QString failureText(const PreparedBackup& prepared) {
+    return prepared.reason.isEmpty() ? failureText(prepared.failure) : prepared.reason;
 }
 
 QString workFolder() {
@@ -70,21 +77,42 @@ QString entryText(const char* utf8, const char* local) {
     return QString();
 }
 
+// Errors of a file system (or a file-size limit) that has no room for what is written.
+bool isLackOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+QString notEnoughSpaceText(const QString& folder) {
+    return QStringLiteral("not enough space in %1").arg(QDir::toNativeSeparators(folder));
+}
+
 enum class CopyResult { Copied, ReadFailed, WriteFailed };
 
+// How writing an entry went; the writer's error is taken at once, as finishing the entry resets it.
+struct WriteOutcome {
+    CopyResult result = CopyResult::Copied;
+    int error = 0;
+    QString message;
+};
+
+WriteOutcome writeFailure(struct archive* writer) {
+    return {CopyResult::WriteFailed, archive_errno(writer), QString::fromUtf8(archive_error_string(writer))};
+}
+
 // Copies one entry's data from the reader to the disk writer.
-CopyResult copyData(struct archive* reader, struct archive* writer) {
+WriteOutcome copyData(struct archive* reader, struct archive* writer) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
         const int r = archive_read_data_block(reader, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
-            return CopyResult::Copied;
+            return {};
         if (r < ARCHIVE_WARN)
-            return CopyResult::ReadFailed;
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            return CopyResult::WriteFailed;
+            return {CopyResult::ReadFailed, 0, QString::fromUtf8(archive_error_string(reader))};
+        // The disk writer reports a failed write(2), a full disk among them, as a mere warning.
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+            return writeFailure(writer);
     }
 }
 
@@ -106,11 +134,13 @@ UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destin
                                                      ARCHIVE_EXTRACT_UNLINK);
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
         ARCHIVE_OK) {
+        report.stop = UnpackReport::Stop::ArchiveBroken;
         report.error = QString::fromUtf8(archive_error_string(reader.get()));
         return report;
     }
     if (!QDir().mkpath(destinationFolder)) {
-        report.error = "cannot create " + destinationFolder;
+        report.stop = UnpackReport::Stop::WriteFailed;
+        report.error = "cannot create " + QDir::toNativeSeparators(destinationFolder);
         return report;
     }
     const QString destination = QDir(destinationFolder).absolutePath();
@@ -124,6 +154,7 @@ UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destin
         if (r < ARCHIVE_WARN) {
             // A broken archive: what came before stays, but the unpacking as a whole failed.
             report.opened = false;
+            report.stop = UnpackReport::Stop::ArchiveBroken;
             report.error = QString::fromUtf8(archive_error_string(reader.get()));
             break;
         }
@@ -144,20 +175,40 @@ UnpackReport UnzipFileWithZlib(const QString& archivePath, const QString& destin
             archive_entry_set_perm(entry, 0755);
         else if (type == AE_IFREG)
             archive_entry_set_perm(entry, 0644);
+        const QString target = destination + '/' + name;
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-            ++report.refused;
-            continue;
-        }
-        const CopyResult copied = copyData(reader.get(), writer.get());
-        const bool finished = archive_write_finish_entry(writer.get()) >= ARCHIVE_WARN;
-        if (copied == CopyResult::ReadFailed) {
+            if (!isLackOfSpace(archive_errno(writer.get()))) {
+                ++report.refused;
+                continue;
+            }
             report.opened = false;
-            report.error = QString::fromUtf8(archive_error_string(reader.get()));
+            report.stop = UnpackReport::Stop::NoSpace;
+            report.error = notEnoughSpaceText(destination);
             break;
         }
-        if (copied == CopyResult::WriteFailed || !finished) {
-            ++report.refused;
-            continue;
+        WriteOutcome written = copyData(reader.get(), writer.get());
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN && written.result == CopyResult::Copied)
+            written = writeFailure(writer.get());
+        if (written.result == CopyResult::ReadFailed) {
+            report.opened = false;
+            report.stop = UnpackReport::Stop::ArchiveBroken;
+            report.error = written.message;
+            QFile::remove(target);
+            break;
+        }
+        if (written.result == CopyResult::WriteFailed) {
+            // Going on would leave files at their full length with no blocks behind them (the writer
+            // sets the length at the end), which a map then cannot read. The half-written file goes.
+            report.opened = false;
+            report.stop =
+                isLackOfSpace(written.error) ? UnpackReport::Stop::NoSpace : UnpackReport::Stop::WriteFailed;
+            report.error = isLackOfSpace(written.error)
+                               ? notEnoughSpaceText(destination)
+                               : QStringLiteral("cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(target), written.message);
+            if (type == AE_IFREG)
+                QFile::remove(target);
+            break;
         }
         ++report.extracted;
     }
@@ -224,7 +275,14 @@ PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workF
     const QString source = QFile::copy(chosenPath, archiveCopy) ? archiveCopy : chosenPath;
     const UnpackReport report = UnzipFileWithZlib(source, workFolder);
     if (!report.opened) {
-        prepared.failure = OpeningFailure::ArchiveNotUnpacked;
+        prepared.failure = report.stop == UnpackReport::Stop::NoSpace ? OpeningFailure::NotEnoughSpace
+                                                                      : OpeningFailure::ArchiveNotUnpacked;
+        // The unpacker's words when they are ours; a broken archive keeps the general line.
+        if (report.stop != UnpackReport::Stop::ArchiveBroken)
+            prepared.reason = report.error;
+        // Half an unpacking is of no use, and on a full disk its space is wanted back.
+        RemoveFolder(QFileInfo(databasesFolder));
+        RemoveFolder(QFileInfo(archiveCopy));
         return prepared;
     }
     return chooseDatabasesShape(databasesFolder);

@@ -14,6 +14,7 @@ enum class OpeningFailure {
     ArchiveNotUnpacked,   // the .bbb archive is not a readable ZIP archive
     ArchiveHoldsNoBackup, // unpacked, but neither Databases.ipd nor any .dat file is in "Databases"
     ReadStillRunning,     // the previous backup is still being read
+    NotEnoughSpace,       // the unpacked files do not fit where they are to go
 };
 
 // One line for the scan frame's waiting label.
@@ -24,13 +25,23 @@ struct PreparedBackup {
     QString path;
     bool folderMode = false;
     OpeningFailure failure = OpeningFailure::None;
+    // The failure in the opening's own words, naming the folder or entry concerned; may be empty.
+    QString reason;
 };
 
-// What an unpacking did. `opened` is false when the archive could not be read at all, or broke off.
+// The reason when there is one, otherwise the failure's general line.
+QString failureText(const PreparedBackup& prepared);
+
+// What an unpacking did. `opened` is false when the archive could not be read at all, or broke off
+// (a broken archive, or a write that failed: the unpacking stops at the first one, with the
+// half-written file removed); `error` then says why.
 struct UnpackReport {
+    // Why an unpacking that began was broken off.
+    enum class Stop { None, ArchiveBroken, NoSpace, WriteFailed };
     bool opened = false;
     int extracted = 0;
     int refused = 0;
+    Stop stop = Stop::None;
     QString error;
 };
 

@@ -1,5 +1,8 @@
 // Opening a backup file for the reader: only regular files, never through a link, never blocking.
+#include "backup/IpdReader.h"
 #include "backup/MappedFile.h"
+#include "tests/backup/RecordingReceiver.h"
+#include "tools/ipdwriter/BackupSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +16,30 @@ class tst_MappedFile : public QObject {
   private slots:
     void opensOnlyRegularFiles_data();
     void opensOnlyRegularFiles();
+    void fileTruncatedDuringReadStopsTheRead_data();
+    void fileTruncatedDuringReadStopsTheRead();
 };
+
+namespace {
+
+// Cuts the file being read down to nothing after the first record, as another program (or a card
+// taken out) would: the rest of the map has no storage behind it any more.
+class TruncatingReceiver : public RecordingReceiver {
+  public:
+    explicit TruncatingReceiver(const QString& path) : m_path(path) {}
+    void progress(int value) override {
+        RecordingReceiver::progress(value);
+        if (!m_done)
+            m_done = QFile::resize(m_path, 0);
+    }
+    bool truncated() const { return m_done; }
+
+  private:
+    QString m_path;
+    bool m_done = false;
+};
+
+} // namespace
 
 void tst_MappedFile::opensOnlyRegularFiles_data() {
     QTest::addColumn<QString>("kind");
@@ -55,6 +81,40 @@ void tst_MappedFile::opensOnlyRegularFiles() {
     QCOMPARE(mapped.open(paths.value(kind)), opens);
     if (opens)
         QCOMPARE(mapped.size(), QFileInfo(paths.value(kind)).size());
+}
+
+void tst_MappedFile::fileTruncatedDuringReadStopsTheRead_data() {
+    QTest::addColumn<bool>("wholeFile");
+    QTest::newRow("whole IPD file") << true;
+    QTest::newRow("single-database file") << false;
+}
+
+void tst_MappedFile::fileTruncatedDuringReadStopsTheRead() {
+    QFETCH(bool, wholeFile);
+    QTemporaryDir root;
+    const QString path = root.path() + "/backup.ipd";
+    // Content records of a few hundred kilobytes span many pages, so the read goes on past the first.
+    QByteArray bytes = demoBackup();
+    if (!wholeFile) {
+        bytes.clear();
+        for (const QByteArray& databaseFile : demoDatabaseFiles())
+            if (databaseFile.size() > bytes.size())
+                bytes = databaseFile;
+    }
+    QVERIFY(bytes.size() > 256 * 1024);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    TruncatingReceiver receiver(path);
+    IpdReader reader;
+    const bool read =
+        wholeFile ? reader.scanBackupFile(path, receiver) : reader.scanDatabaseFile(path, receiver);
+    QVERIFY(receiver.truncated());
+    QVERIFY(!read);
+    QVERIFY(receiver.log.contains("unreadable " + path));
+    QCOMPARE(receiver.log.endsWith("finish"), wholeFile);
 }
 
 QTEST_GUILESS_MAIN(tst_MappedFile)

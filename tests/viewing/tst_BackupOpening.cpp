@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "tools/demo/ArchiveWriter.h"
@@ -41,6 +44,40 @@ QStringList treeOf(const QString& folder) {
     return paths;
 }
 
+// A file system that is nearly full, as far as this process can tell: files may not grow beyond
+// `bytes` (writes past it fail with EFBIG instead of raising SIGXFSZ) until the object goes.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool active() const { return m_active; }
+
+  private:
+    struct rlimit m_previous = {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Bytes that do not shrink when compressed, so that the archive is as large as what it unpacks to.
+QByteArray noise(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class tst_BackupOpening : public QObject {
@@ -62,6 +99,7 @@ class tst_BackupOpening : public QObject {
     void removeFolderRemovesLinkNotTarget();
     void prepareLinkedBackupReadsNothingOutside();
     void prepareChosenLinkIsResolved();
+    void failedWriteStopsUnpacking();
 };
 
 void tst_BackupOpening::hostileEntriesStayInside_data() {
@@ -310,6 +348,31 @@ void tst_BackupOpening::prepareChosenLinkIsResolved() {
     const PreparedBackup prepared = PrepareBackupFile(root.path() + "/chosen.ipd", root.path() + "/work");
     QCOMPARE(prepared.failure, OpeningFailure::None);
     QCOMPARE(prepared.path, QFileInfo(root.path() + "/real/x.ipd").canonicalFilePath());
+}
+
+void tst_BackupOpening::failedWriteStopsUnpacking() {
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb", {{"Databases/1.dat", "small", Kind::File, {}},
+                                                     {"Databases/2.dat", noise(512 * 1024), Kind::File, {}},
+                                                     {"Databases/3.dat", "after", Kind::File, {}}}));
+    PreparedBackup prepared;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.active());
+        prepared = PrepareBackupFile(root.path() + "/x.bbb", work);
+    }
+    QCOMPARE(prepared.failure, OpeningFailure::NotEnoughSpace);
+    QCOMPARE(failureText(prepared), "not enough space in " + QDir::toNativeSeparators(work));
+    // Nothing is left that a read could stumble on, not even the first file that did fit.
+    QCOMPARE(treeOf(work), QStringList());
+
+    const FileSizeLimit limit(64 * 1024);
+    const UnpackReport report = UnzipFileWithZlib(root.path() + "/x.bbb", work);
+    QVERIFY(!report.opened);
+    QCOMPARE(report.extracted, 1);
+    QCOMPARE(report.error, "not enough space in " + QDir::toNativeSeparators(work));
+    QCOMPARE(treeOf(work), (QStringList{"Databases", "Databases/1.dat"}));
 }
 
 QTEST_GUILESS_MAIN(tst_BackupOpening)

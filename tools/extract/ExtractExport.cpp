@@ -29,7 +29,7 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
     }
     const BackupOpening::PreparedBackup prepared = BackupOpening::PrepareBackupFile(backup, unpackFolder);
     if (prepared.failure != BackupOpening::OpeningFailure::None) {
-        failure = BackupOpening::failureText(prepared.failure);
+        failure = BackupOpening::failureText(prepared);
         return false;
     }
     readable = {prepared.path, prepared.folderMode};
