@@ -5,6 +5,7 @@
 #include "viewing/BackupOpening.h"
 #include "viewing/BackupRecordCollector.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -36,17 +37,20 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
     return true;
 }
 
+QString temporaryFolderFailure(const QTemporaryDir& folder) {
+    if (folder.isValid())
+        return QString();
+    return QStringLiteral("cannot create a temporary folder in %1: %2")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString());
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
     QTemporaryDir unpackFolder;
-    if (!unpackFolder.isValid()) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot create a temporary folder"));
-        return 2;
-    }
     ReadableBackup readable;
-    QString failure;
-    if (!resolveBackup(backup, unpackFolder.path(), readable, failure)) {
+    QString failure = temporaryFolderFailure(unpackFolder);
+    if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // What the reader is given for BACKUP.
 struct ReadableBackup {
@@ -17,6 +18,9 @@ struct ReadableBackup {
 // archive cannot be read or unpacked or holds no backup.
 bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableBackup& readable,
                    QString& failure);
+
+// Why the temporary folder for unpacking could not be made, naming where it was to be.
+QString temporaryFolderFailure(const QTemporaryDir& folder);
 
 // BACKUP OUTDIR: reads the backup and writes the window's export tree under OUTDIR + "/Quorvane"; one
 // line per category with its count on out. 0 when written, 1 when files could not be written, 2 (one
