@@ -434,7 +434,8 @@ bool neededByReader(const QString& name, bool folder) {
     return parts.size() == 2 && parts.at(0) == "Databases" && !parts.at(1).startsWith('.');
 }
 
-PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder) {
+PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder,
+                                 const UnpackLimits& unpackLimits) {
     PreparedBackup prepared;
     const QFileInfo chosenInfo(chosenPath);
     QFile chosen(chosenPath);
@@ -458,7 +459,7 @@ PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workF
     // The copy is kept beside the unpacked folder; when it cannot be made (a full disk), the
     // archive is unpacked from where it lies, which reads the same bytes.
     const QString source = QFile::copy(chosenPath, archiveCopy) ? archiveCopy : chosenPath;
-    UnpackLimits limits;
+    UnpackLimits limits = unpackLimits;
     limits.wanted = neededByReader;
     const UnpackReport report = UnzipFileWithZlib(source, workFolder, limits);
     if (!report.opened) {

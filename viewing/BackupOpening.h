@@ -90,6 +90,8 @@ PreparedBackup chooseDatabasesShape(const QString& databasesFolder);
 // Turns the file the user picked into what the reader needs. A .bbb archive (exact suffix) is copied
 // to workFolder + "/BlackBerry.zip" and unpacked into workFolder, after the previous copy and the
 // previous "Databases" folder are deleted; anything else is read as one IPD file.
-PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder);
+// The limits apply to the unpacking (which entries are wanted is decided here).
+PreparedBackup PrepareBackupFile(const QString& chosenPath, const QString& workFolder,
+                                 const UnpackLimits& limits = UnpackLimits());
 
 } // namespace BackupOpening

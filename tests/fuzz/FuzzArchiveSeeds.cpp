@@ -1,0 +1,33 @@
+// Writes the seeds of the archive fuzz target: the demo backup as a .bbb in both shapes, and every
+// hostile archive the opening tests use.
+#include "tools/demo/BackupFiles.h"
+#include "tools/demo/DemoHandset.h"
+#include "tools/demo/HostileArchives.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // The demo handset draws its photos, which needs a GUI application (offscreen will do).
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorvane-fuzz-archive-seeds OUTDIR\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(".")) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 2;
+    }
+    bool ok = true;
+    const QList<DatabaseRecords> demo = DemoHandset::databases();
+    ok &= writeZipArchive(out.filePath("demo-whole.bbb"), bbbEntries(demo, BbbShape::WholeFile));
+    ok &= writeZipArchive(out.filePath("demo-numbered.bbb"), bbbEntries(demo, BbbShape::NumberedFiles));
+    ok &= writeZipArchive(out.filePath("demo-uid.bbb"), bbbEntries(demo, BbbShape::UidFiles));
+    int number = 0;
+    for (const HostileArchive& archive : hostileArchives())
+        ok &= writeZipArchive(out.filePath(QString("hostile-%1.bbb").arg(++number)), archive.entries);
+    return ok ? 0 : 1;
+}
