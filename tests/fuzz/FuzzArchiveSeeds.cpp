@@ -1,26 +1,19 @@
-// Writes the seeds of the archive fuzz target: the demo backup as a .bbb in both shapes, and every
+// Writes the seeds of the archive fuzz target: the demo backup as a .bbb in its three shapes, and every
 // hostile archive the opening tests use.
 #include "tools/demo/BackupFiles.h"
 #include "tools/demo/DemoHandset.h"
 #include "tools/demo/HostileArchives.h"
 
-#include <QDir>
-#include <QGuiApplication>
+#include "tests/fuzz/SeedFolder.h"
 
-#include <cstdio>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
     // The demo handset draws its photos, which needs a GUI application (offscreen will do).
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvane-fuzz-archive-seeds OUTDIR\n");
+    QDir out;
+    if (!openSeedFolder(argc, argv, "quorvane-fuzz-archive-seeds", out))
         return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(".")) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 2;
-    }
     bool ok = true;
     const QList<DatabaseRecords> demo = DemoHandset::databases();
     ok &= writeZipArchive(out.filePath("demo-whole.bbb"), bbbEntries(demo, BbbShape::WholeFile));
