@@ -417,7 +417,7 @@ void tst_BackupOpening::prepareHostileArchive() {
     QTemporaryDir root;
     const QString work = root.path() + "/work";
     writeFile(root.path() + "/planted.ipd", "Inter@ctive Pager Backup/Restore File\n");
-    QVERIFY(mkfifo("/tmp/quorvane-fifo", 0600) == 0 || errno == EEXIST);
+    QVERIFY(mkfifo(QFile::encodeName(root.path() + "/fifo").constData(), 0600) == 0);
     QVERIFY(writeZipArchive(root.path() + "/x.bbb", hostileArchive(archive)));
 
     const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.bbb", work);

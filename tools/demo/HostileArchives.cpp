@@ -19,7 +19,8 @@ QList<HostileArchive> hostileArchives() {
         {"link climbing through a link to its folder",
          {{"s", {}, Kind::SymbolicLink, "."},
           {"Databases/Databases.ipd", {}, Kind::SymbolicLink, "../s/../planted.ipd"}}},
-        {"link to a FIFO", {{"Databases/1.dat", {}, Kind::SymbolicLink, "/tmp/quorvane-fifo"}}},
+        // Unpacked into "work", the link leads to "fifo" beside it.
+        {"link to a FIFO", {{"Databases/1.dat", {}, Kind::SymbolicLink, "../../fifo"}}},
         {"duplicate database file",
          {memos,
           {"Databases/1.dat",
