@@ -20,13 +20,13 @@ namespace {
 // The waiting label's own text, kept on the label the first time it is replaced by a failure line.
 const char* const kWaitingTextProperty = "quorvaneWaitingText";
 
-void showOpeningState(QLabel* label, BackupOpening::OpeningFailure failure) {
+void showOpeningState(QLabel* label, const BackupOpening::PreparedBackup& prepared) {
     if (!label->property(kWaitingTextProperty).isValid())
         label->setProperty(kWaitingTextProperty, label->text());
-    if (failure == BackupOpening::OpeningFailure::None)
+    if (prepared.failure == BackupOpening::OpeningFailure::None)
         label->setText(label->property(kWaitingTextProperty).toString());
     else
-        label->setText(BackupOpening::failureText(failure));
+        label->setText(BackupOpening::failureText(prepared));
 }
 
 } // namespace
@@ -73,7 +73,7 @@ void Quorvane::SelectBlackBerryAction() {
         bbScanThread->start(QThread::InheritPriority);
     }
     m_scanProblemShown = false;
-    showOpeningState(ui.label_8, prepared.failure);
+    showOpeningState(ui.label_8, prepared);
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
     centreWindow();

@@ -237,12 +237,16 @@ bool IpdReader::scanBackupFile(const QString& path, BackupRecordReceiver& receiv
         return false;
     }
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readWholeFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readWholeFile(file, receiver); });
     setReleaseHook(nullptr);
     m_outcome.path = path;
+    if (!read) {
+        m_outcome.status = ReadOutcome::Status::StorageFailed;
+        receiver.fileUnreadable(path);
+    }
     receiver.readEnded(m_outcome);
     receiver.finished();
-    return true;
+    return read;
 }
 
 bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver) {
@@ -255,10 +259,14 @@ bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& rece
         return false;
     }
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readDatabaseFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readDatabaseFile(file, receiver); });
     setReleaseHook(nullptr);
     m_outcome.path = path;
-    return true;
+    if (!read) {
+        m_outcome.status = ReadOutcome::Status::StorageFailed;
+        receiver.fileUnreadable(path);
+    }
+    return read;
 }
 
 void IpdReader::scanDatabaseFolder(const QString& path, BackupRecordReceiver& receiver) {
@@ -292,7 +300,8 @@ void ReadOutcome::add(const ReadOutcome& file) {
     }
     // Some files read and some not: the folder was read in part, unless nothing at all was read.
     if (status != file.status)
-        status = records > 0 || status == Status::Damaged || file.status == Status::Damaged
+        status = records > 0 || status == Status::Damaged || file.status == Status::Damaged ||
+                         file.status == Status::StorageFailed
                      ? Status::Damaged
                      : Status::NotABackup;
 }
@@ -305,6 +314,10 @@ QString ReadOutcome::describe() const {
         return QStringLiteral("cannot open %1").arg(path);
     case Status::NotABackup:
         return QStringLiteral("%1: not a backup (no BlackBerry backup header)").arg(path);
+    case Status::StorageFailed:
+        return QStringLiteral("%1: the storage failed during the read; %2 records read")
+            .arg(path)
+            .arg(records);
     case Status::Damaged:
         break;
     }

@@ -25,10 +25,11 @@ BackupDatabase backupDatabaseForName(const QString& name);
 // many whole records came before that point.
 struct ReadOutcome {
     enum class Status {
-        Done,       // read to its end (or to its end marker)
-        Damaged,    // a backup, but cut short or broken at damagedAt; the records before it were read
-        NotABackup, // no backup header; nothing was read
-        Unreadable, // could not be opened
+        Done,          // read to its end (or to its end marker)
+        Damaged,       // a backup, but cut short or broken at damagedAt; the records before it were read
+        NotABackup,    // no backup header; nothing was read
+        Unreadable,    // could not be opened
+        StorageFailed, // the file's storage failed part way (a removed card); the records before were read
     };
     Status status = Status::Done;
     qint64 records = 0;    // whole records read, of every database
@@ -46,12 +47,14 @@ struct ReadOutcome {
 class IpdReader {
   public:
     // Whole IPD file from a path. False, with nothing handed to the receiver, when the file cannot be
-    // opened; otherwise every node and progress value, then finished().
+    // opened; otherwise every node and progress value, then finished(). When the file's storage fails
+    // during the read, the read stops there: fileUnreadable(path), finished(), and false.
     bool scanBackupFile(const QString& path, BackupRecordReceiver& receiver);
     // How the last read (by path or from memory) went; a folder read sums its files.
     const ReadOutcome& outcome() const { return m_outcome; }
-    // One single-database file from a path. False when it cannot be opened (the receiver hears
-    // fileUnreadable(path)). Never calls finished(): a folder read ends once after its last file.
+    // One single-database file from a path. False when it cannot be opened or its storage fails during
+    // the read (the receiver hears fileUnreadable(path), after any nodes read before). Never calls
+    // finished(): a folder read ends once after its last file.
     bool scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver);
     // Every file of the folder (no sub-folders, no hidden files), by name with case ignored, then
     // finished() once, whether or not any file could be read.

@@ -5,6 +5,7 @@
 #include "viewing/BackupOpening.h"
 #include "viewing/BackupRecordCollector.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -24,12 +25,13 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
         return true;
     }
     if (QFileInfo(backup).suffix() != "bbb") {
-        readable = {backup, false};
+        // The reader follows no link; one named on the command line is meant.
+        readable = {QFileInfo(backup).isSymLink() ? QFileInfo(backup).canonicalFilePath() : backup, false};
         return true;
     }
     const BackupOpening::PreparedBackup prepared = BackupOpening::PrepareBackupFile(backup, unpackFolder);
     if (prepared.failure != BackupOpening::OpeningFailure::None) {
-        failure = BackupOpening::failureText(prepared.failure);
+        failure = BackupOpening::failureText(prepared);
         return false;
     }
     readable = {prepared.path, prepared.folderMode};
@@ -54,6 +56,7 @@ int exitCodeFor(const Backup::ReadOutcome& outcome) {
     case Backup::ReadOutcome::Status::Done:
         return 0;
     case Backup::ReadOutcome::Status::Damaged:
+    case Backup::ReadOutcome::Status::StorageFailed:
         return 1;
     case Backup::ReadOutcome::Status::NotABackup:
     case Backup::ReadOutcome::Status::Unreadable:
@@ -62,17 +65,20 @@ int exitCodeFor(const Backup::ReadOutcome& outcome) {
     return 2;
 }
 
+QString temporaryFolderFailure(const QTemporaryDir& folder) {
+    if (folder.isValid())
+        return QString();
+    return QStringLiteral("cannot create a temporary folder in %1: %2")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString());
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
     QTemporaryDir unpackFolder;
-    if (!unpackFolder.isValid()) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot create a temporary folder"));
-        return 2;
-    }
     ReadableBackup readable;
-    QString failure;
-    if (!resolveBackup(backup, unpackFolder.path(), readable, failure)) {
+    QString failure = temporaryFolderFailure(unpackFolder);
+    if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // What the reader is given for BACKUP.
 struct ReadableBackup {
@@ -28,6 +29,9 @@ Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& read
 
 // The exit code of a read: 0 read whole, 1 read in part (a damaged backup), 2 nothing read.
 int exitCodeFor(const Backup::ReadOutcome& outcome);
+
+// Why the temporary folder for unpacking could not be made, naming where it was to be.
+QString temporaryFolderFailure(const QTemporaryDir& folder);
 
 // BACKUP OUTDIR: reads the backup and writes the window's export tree under OUTDIR + "/Quorvane"; one
 // line per category with its count on out. 0 when written, 1 when the backup is damaged (what was read

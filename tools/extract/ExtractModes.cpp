@@ -64,7 +64,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     QTemporaryDir unpackFolder;
     ReadableBackup readable;
-    QString failure;
+    QString failure = temporaryFolderFailure(unpackFolder);
     if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
