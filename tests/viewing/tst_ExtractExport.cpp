@@ -46,6 +46,7 @@ class tst_ExtractExport : public QObject {
     void failures_data();
     void failures();
     void writeFailureIsNoSuccess();
+    void damagedBackupIsWrittenInPart();
 };
 
 void tst_ExtractExport::ipdGivesTheTree() {
@@ -152,6 +153,21 @@ void tst_ExtractExport::writeFailureIsNoSuccess() {
     QCOMPARE(run.err,
              ("quorvane-extract: 1 files could not be written under " + root.filePath("out/Quorvane") + "\n")
                  .toLocal8Bit());
+}
+
+void tst_ExtractExport::damagedBackupIsWrittenInPart() {
+    QTemporaryDir root;
+    const QByteArray whole = wholeIpdFile(SmallBackup::databases());
+    const QString backup = root.filePath("cut.ipd");
+    QVERIFY(writeBytes(backup, whole.left(whole.size() - 3)));
+    const Run run = extract({backup, root.filePath("out")});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("quorvane-extract: " + backup.toLocal8Bit() + ": damaged at byte "),
+             run.err.constData());
+    QVERIFY2(run.err.endsWith(" records read\n"), run.err.constData());
+    // What came before the damage is in the tree.
+    QVERIFY(QFileInfo(root.filePath("out/Quorvane/Message/Message.txt")).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractExport)
