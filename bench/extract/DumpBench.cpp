@@ -1,16 +1,16 @@
 // Benchmark of quorvane-extract --dump: writes a backup of 300,000 text messages (about 39 MB), then times
 // the reader with its decoders alone (nodes made and freed, nothing printed), the dump in this process into
-// /dev/null, and the program itself with its output to /dev/null, and prints records/s and the ratio of
-// each dump to the reader. Target: the dump within 1.5 times the reader.
+// /dev/null, and the program itself with its output to /dev/null, and prints CPU seconds, records/s and the
+// ratio of each dump to the reader. Target: the dump within 1.5 times the reader.
 //
 //     quorvane-bench-dump [FILE] [--reuse]     (FILE defaults to /tmp/quorvane-bench-sms.ipd)
 #include "backup/BackupRecordReceiver.h"
 #include "backup/IpdReader.h"
 #include "tools/extract/ExtractModes.h"
 #include "tools/ipdwriter/IpdWriter.h"
+#include "viewing/BackupRecords.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +18,8 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace IpdFields;
 
@@ -63,16 +65,23 @@ bool generate(const QString& path) {
     return writer.ok();
 }
 
-// Best wall time of runs after one warm-up run.
-double best(int runs, const std::function<bool()>& run) {
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Best CPU time (this process's, or its children's for a program) of runs after one warm-up run: on a
+// shared machine the CPU time varies far less than the wall time.
+double best(int runs, int who, const std::function<bool()>& run) {
     double seconds = 1e9;
     for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double before = cpuSeconds(who);
         if (!run())
             return -1;
         if (i > 0)
-            seconds = qMin(seconds, t.nsecsElapsed() / 1e9);
+            seconds = qMin(seconds, cpuSeconds(who) - before);
     }
     return seconds;
 }
@@ -98,21 +107,21 @@ int main(int argc, char** argv) {
                 SmsCount);
 
     qint64 nodes = 0;
-    const double reader = best(3, [&] {
+    const double reader = best(5, RUSAGE_SELF, [&] {
         FreeingReceiver receiver;
         Backup::IpdReader ipd;
         const bool ok = ipd.scanBackupFile(path, receiver);
         nodes = receiver.nodes;
         return ok && ipd.outcome().complete();
     });
-    const double inProcess = best(3, [&] {
+    const double inProcess = best(5, RUSAGE_SELF, [&] {
         QFile out(QProcess::nullDevice());
         QFile err;
         if (!out.open(QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
             return false;
         return dumpBackup({path}, out, err) == 0;
     });
-    const double program = best(3, [&] {
+    const double program = best(5, RUSAGE_CHILDREN, [&] {
         QProcess dump;
         dump.setStandardOutputFile(QProcess::nullDevice());
         dump.start(QStringLiteral(QUORVANE_EXTRACT), {"--dump", path});
@@ -122,12 +131,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    std::printf("%-36s %8s %12s %8s\n", "", "seconds", "records/s", "/reader");
+    std::printf("%-36s %8s %12s %8s\n", "", "CPU s", "records/s", "/reader");
     std::printf("%-36s %8.3f %12.0f %8.2f\n", "reader and decoders alone", reader, nodes / reader, 1.0);
     std::printf("%-36s %8.3f %12.0f %8.2f\n", "dump in process, into /dev/null", inProcess, nodes / inProcess,
                 inProcess / reader);
     std::printf("%-36s %8.3f %12.0f %8.2f\n", "quorvane-extract --dump > /dev/null", program, nodes / program,
                 program / reader);
-    std::printf("(best of 3 after a warm-up run; target: the dump within 1.5 times the reader)\n");
+    std::printf("(CPU time, best of 5 after a warm-up run; the program's includes its start; target: the "
+                "dump within 1.5 times the reader)\n");
     return 0;
 }

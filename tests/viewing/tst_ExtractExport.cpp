@@ -48,6 +48,7 @@ class tst_ExtractExport : public QObject {
     void writeFailureIsNoSuccess();
     void unusableTemporaryFolderIsNamed_data();
     void unusableTemporaryFolderIsNamed();
+    void damagedBackupIsWrittenInPart();
 };
 
 void tst_ExtractExport::ipdGivesTheTree() {
@@ -180,6 +181,21 @@ void tst_ExtractExport::unusableTemporaryFolderIsNamed() {
                               ": cannot create a temporary folder in " + temporary.toLocal8Bit() + ": ";
     QVERIFY2(run.err.startsWith(prefix) && run.err.size() > prefix.size() + 1, run.err.constData());
     QVERIFY(run.err.endsWith('\n') && run.err.count('\n') == 1);
+}
+
+void tst_ExtractExport::damagedBackupIsWrittenInPart() {
+    QTemporaryDir root;
+    const QByteArray whole = wholeIpdFile(SmallBackup::databases());
+    const QString backup = root.filePath("cut.ipd");
+    QVERIFY(writeBytes(backup, whole.left(whole.size() - 3)));
+    const Run run = extract({backup, root.filePath("out")});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("quorvane-extract: " + backup.toLocal8Bit() + ": damaged at byte "),
+             run.err.constData());
+    QVERIFY2(run.err.endsWith(" records read\n"), run.err.constData());
+    // What came before the damage is in the tree.
+    QVERIFY(QFileInfo(root.filePath("out/Quorvane/Message/Message.txt")).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractExport)
