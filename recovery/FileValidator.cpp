@@ -8,6 +8,7 @@
 #include "recovery/OggPage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -853,6 +854,19 @@ Verdict FileValidator::check(const ByteSource& file, const std::string& extensio
         break;
     }
     return v;
+}
+
+std::string typeExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    if (ext.find(':') != std::string::npos)
+        return {};
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
 }
 
 const char* statusName(FileStatus status) {
