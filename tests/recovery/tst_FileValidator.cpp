@@ -127,6 +127,14 @@ void TestFileValidator::typedBytes_data() {
     // The end record alone is a whole, empty archive.
     QTest::newRow("empty zip") << fromHex("504B0506 00000000 00000000 00000000 00000000 0000") << "zip"
                                << FileStatus::Verified;
+    // MPEG-1 layer III, 128 kbit/s, 44.1 kHz: 417-byte frames. Without a tag, frames cut from the
+    // middle of a song check out as well as a whole song: no proof either way.
+    QByteArray frames;
+    for (int i = 0; i < 10; ++i)
+        frames += QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(413, char(i));
+    QTest::newRow("mp3 frames without a tag") << frames << "mp3" << FileStatus::Unverified;
+    QTest::newRow("mp3 frames, last one cut")
+        << frames.left(frames.size() - 1) << "mp3" << FileStatus::Damaged;
     QTest::newRow("text under a name without checks")
         << QByteArray("hello\n") << "txt" << FileStatus::Unverified;
     // One AMR 12.2 kbit/s frame: header 0x3C, 31 bytes of speech.
