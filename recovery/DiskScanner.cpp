@@ -24,22 +24,21 @@ namespace {
 // so it is asked at least this often too.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
-std::string extensionOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot + 1);
-    // An NTFS alternate data stream is named after its file: "photo.jpg:thumb" has no type.
-    if (ext.find(':') != std::string::npos)
-        return {};
-    return ext;
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+// Whether pieces read something from the disk, all of it outside the sorted, merged ranges free.
+bool liesOutside(const std::vector<FilePiece>& pieces, const std::vector<ByteRange>& free) {
+    bool any = false;
+    for (const FilePiece& p : pieces) {
+        if (p.kind != FilePiece::Disk || p.length == 0)
+            continue;
+        any = true;
+        auto it = std::upper_bound(free.begin(), free.end(), p.diskOffset,
+                                   [](uint64_t at, const ByteRange& r) { return at < r.offset; });
+        if (it != free.begin() && std::prev(it)->end() > p.diskOffset)
+            return false;
+        if (it != free.end() && it->offset < p.diskOffset + p.length)
+            return false;
+    }
+    return any;
 }
 
 std::u16string utf16(const std::string& utf8) {
@@ -131,6 +130,16 @@ int DiskScanner::Scan(INotifySink* sink) {
     const int carveFrom = m_volume ? 10 : 0;
     run.progress(0, true);
     std::vector<ByteRange> claimed;
+    // The file system's free space: where deleted files' bytes can still be, and what is carved.
+    std::vector<ByteRange> free;
+    {
+        std::lock_guard<std::mutex> lock(m_tskMutex);
+        const WalkResult walked = FreeSpaceMap::build(
+            m_volume.get(), m_partition->size(), [&] { return run.progress(1); }, &free);
+        if (walked.status == WalkResult::Stopped)
+            return walkFailed ? -1 : 0;
+        note(walked);
+    }
 
     if (m_volume) {
         std::vector<DeletedFile> deleted;
@@ -148,10 +157,16 @@ int DiskScanner::Scan(INotifySink* sink) {
             std::vector<uint32_t> fat;
             if (layout.read(*m_partition) && layout.readFat(*m_partition, &fat))
                 FatChainRebuilder(m_partition, layout, std::move(fat)).rebuild(&deleted, &overwritten);
+        } else {
+            // Elsewhere (exFAT, NTFS) the file system still locates the clusters; a deleted file
+            // none of whose clusters is free any more has only live files' bytes left (exFAT
+            // keeps such entries around as spacers).
+            for (size_t i = 0; i < deleted.size(); ++i)
+                overwritten[i] = !deleted[i].needsTsk && liesOutside(deleted[i].pieces, free);
         }
         std::vector<bool> skipped(deleted.size());
         for (size_t i = 0; i < deleted.size(); ++i)
-            skipped[i] = overwritten[i] || !m_param.wants(extensionOf(deleted[i].path));
+            skipped[i] = overwritten[i] || !m_param.wants(typeExtension(deleted[i].path));
         // Bytes several entries claim are reported once, under the entry that claims the most;
         // its description names the others.
         const std::vector<size_t> standIn = sharedClaimStandIns(deleted, skipped);
@@ -205,7 +220,7 @@ int DiskScanner::Scan(INotifySink* sink) {
                     }
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
-            Verdict verdict = FileValidator::check(content, lowerCase(extensionOf(d.path)));
+            Verdict verdict = FileValidator::check(content, typeExtension(d.path));
             std::u16string description = u"Deleted file";
             if (verdict.status == FileStatus::Damaged)
                 description += u", damaged: " + utf16(verdict.reason);
@@ -225,15 +240,6 @@ int DiskScanner::Scan(INotifySink* sink) {
     for (const std::string& type : m_param.types())
         carve = carve || CarveFormats::canProduce(type);
     if (carve) {
-        std::vector<ByteRange> free;
-        {
-            std::lock_guard<std::mutex> lock(m_tskMutex);
-            const WalkResult walked = FreeSpaceMap::build(
-                m_volume.get(), m_partition->size(), [&] { return run.progress(carveFrom); }, &free);
-            if (walked.status == WalkResult::Stopped)
-                return walkFailed ? -1 : 0;
-            note(walked);
-        }
         // The deleted files reported above already own their clusters.
         free = subtractRanges(free, mergedRanges(std::move(claimed)));
         SignatureCarver carver(m_partition, std::move(free));

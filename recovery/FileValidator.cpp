@@ -1,6 +1,7 @@
 #include "recovery/FileValidator.h"
 
 #include "recovery/BufferedReader.h"
+#include "recovery/ByteCursor.h"
 #include "recovery/ByteSource.h"
 #include "recovery/CarveFormats.h"
 #include "recovery/JpegScanDecoder.h"
@@ -8,6 +9,7 @@
 #include "recovery/OggPage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -215,16 +217,18 @@ bool inflateCrc(Reader& r, uint64_t offset, uint64_t packed, uint64_t expectedSi
 
 Verdict checkZip(Reader& r) {
     const uint64_t size = r.size();
-    // The end record is 22 bytes plus a comment of up to 65535 bytes, at the very end.
+    // The end record is 22 bytes plus a comment of up to 65535 bytes, at the very end; the tail
+    // is searched backwards in memory.
     uint64_t eocd = BufferedReader::npos;
-    const uint64_t searchFrom = size > 22 + 65535 ? size - 22 - 65535 : 0;
-    for (uint64_t p = size >= 22 ? size - 22 : 0; size >= 22; --p) {
-        if (r.le32(p) == 0x06054b50 && p + 22 + r.le16(p + 20) == size) {
-            eocd = p;
-            break;
-        }
-        if (p == searchFrom)
-            break;
+    const uint64_t tailStart = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    std::vector<uint8_t> tail(size_t(size - tailStart));
+    if (size >= 22 && r.read(tailStart, tail.data(), tail.size())) {
+        ByteCursor t(tail.data(), tail.size());
+        for (size_t p = tail.size() - 22 + 1; p-- > 0;)
+            if (t.le32(p) == 0x06054b50 && p + 22 + t.le16(p + 20) == tail.size()) {
+                eocd = tailStart + p;
+                break;
+            }
     }
     if (eocd == BufferedReader::npos)
         return damaged("zip", "no end record at the end");
@@ -603,7 +607,13 @@ Verdict checkMp3(Reader& r) {
         if (++frames > kMaxElements)
             return damaged("mp3", "too many frames");
     }
-    return frames > 0 ? verified("mp3") : damaged("mp3", "no audio frames");
+    if (frames == 0)
+        return damaged("mp3", "no audio frames");
+    // Without a tag at the start, a run of frames cut from the middle of another stream would
+    // check out just as well: the frames are whole, the file may not be.
+    if (!r.matches(0, "ID3", 3))
+        return {FileStatus::Unverified, {}, {}};
+    return verified("mp3");
 }
 
 // ---- AMR (narrow and wide band storage format): the magic line, then frames whose sizes the
@@ -853,6 +863,19 @@ Verdict FileValidator::check(const ByteSource& file, const std::string& extensio
         break;
     }
     return v;
+}
+
+std::string typeExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    if (ext.find(':') != std::string::npos)
+        return {};
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
 }
 
 const char* statusName(FileStatus status) {

@@ -35,6 +35,10 @@ class FileValidator {
     static bool checks(const std::string& extension);
 };
 
+// The type a path's name claims: its extension in lower case; empty when the name has none, and
+// for an NTFS alternate data stream ("photo.jpg:thumb" has no type).
+std::string typeExtension(const std::string& path);
+
 // Lower-case text for a status: "verified", "unverified", "damaged".
 const char* statusName(FileStatus status);
 

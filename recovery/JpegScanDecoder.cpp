@@ -8,76 +8,76 @@ namespace recovery {
 
 namespace {
 
-// Reads the entropy-coded bits: FF 00 is a data byte FF; any other FF xx is a marker, where the
-// data ends. Bits read past the data count as a failure.
-class BitReader {
-  public:
-    BitReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+constexpr int kFastBits = 9;
 
-    int bit() {
-        if (m_left == 0) {
-            if (!nextByte()) {
-                m_past = true;
-                m_current = 0;
-            }
-            m_left = 8;
-        }
-        --m_left;
-        return (m_current >> m_left) & 1;
+// The entropy-coded data of one restart interval with the stuffing removed, read most significant
+// bit first through a 64-bit window. Bits past the data read as ones, as encoders pad; reading
+// any of them is noticed through consumed().
+class BitStream {
+  public:
+    BitStream(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    uint32_t peek(int n) {
+        fill();
+        return uint32_t(m_acc >> (64 - n));
     }
-    int bits(int n) {
-        int v = 0;
-        for (int i = 0; i < n; ++i)
-            v = v << 1 | bit();
-        return v;
+    void skip(int n) {
+        fill();
+        m_acc <<= n;
+        m_bits -= n;
+        m_consumed += uint64_t(n);
     }
-    bool past() const { return m_past; }
-    // Drops the rest of the current byte; encoders pad with one bits.
-    bool align() {
-        const bool ones = ((m_current & ((1 << m_left) - 1)) == (1 << m_left) - 1);
-        m_left = 0;
-        return ones;
-    }
-    // At a byte boundary: the restart marker RSTn must come next.
-    bool restart(int n) {
-        if (m_pos + 1 >= m_size || m_data[m_pos] != 0xFF || m_data[m_pos + 1] != 0xD0 + n)
-            return false;
-        m_pos += 2;
-        return true;
-    }
-    // At a byte boundary: only fill bytes may remain.
-    bool atEnd() const {
-        for (size_t i = m_pos; i < m_size; ++i)
-            if (m_data[i] != 0xFF)
-                return false;
-        return true;
-    }
+    uint64_t consumed() const { return m_consumed; }
+    uint64_t total() const { return uint64_t(m_size) * 8; }
 
   private:
-    bool nextByte() {
-        if (m_pos >= m_size)
-            return false;
-        const uint8_t b = m_data[m_pos];
-        if (b == 0xFF) {
-            if (m_pos + 1 < m_size && m_data[m_pos + 1] == 0x00) {
-                m_pos += 2;
-                m_current = 0xFF;
-                return true;
-            }
-            return false;
+    void fill() {
+        while (m_bits <= 56) {
+            const uint8_t b = m_pos < m_size ? m_data[m_pos] : 0xFF;
+            ++m_pos;
+            m_acc |= uint64_t(b) << (56 - m_bits);
+            m_bits += 8;
         }
-        ++m_pos;
-        m_current = b;
-        return true;
     }
 
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;
-    int m_current = 0;
-    int m_left = 0;
-    bool m_past = false;
+    uint64_t m_acc = 0;
+    int m_bits = 0;
+    uint64_t m_consumed = 0;
 };
+
+// Splits entropy-coded data at its restart markers and removes the stuffing; false when a marker
+// other than a restart marker (in order) appears inside.
+bool destuff(const uint8_t* data, size_t size, std::vector<std::vector<uint8_t>>* intervals) {
+    intervals->assign(1, {});
+    intervals->back().reserve(size);
+    int expected = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        if (b != 0xFF) {
+            intervals->back().push_back(b);
+            continue;
+        }
+        if (i + 1 >= size)
+            break; // a fill byte before the marker that ends the scan
+        const uint8_t next = data[i + 1];
+        if (next == 0x00) {
+            intervals->back().push_back(0xFF);
+            ++i;
+        } else if (next >= 0xD0 && next <= 0xD7) {
+            if (next - 0xD0 != expected)
+                return false;
+            expected = (expected + 1) & 7;
+            intervals->emplace_back();
+            ++i;
+        } else if (next != 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -116,6 +116,19 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
                 code <<= 1;
             }
             t.maxCode[17] = INT32_MAX;
+            t.fastLength.fill(0);
+            int symbol = 0;
+            int32_t canonical = 0;
+            for (int l = 1; l <= 16; ++l) {
+                for (int k = 0; k < counts[l]; ++k, ++symbol, ++canonical)
+                    if (l <= kFastBits)
+                        for (int32_t fill = canonical << (kFastBits - l);
+                             fill < (canonical + 1) << (kFastBits - l); ++fill) {
+                            t.fastLength[size_t(fill)] = uint8_t(l);
+                            t.fastValue[size_t(fill)] = t.values[size_t(symbol)];
+                        }
+                canonical <<= 1;
+            }
             t.present = true;
             pos += 17 + size_t(total);
         }
@@ -207,60 +220,73 @@ bool JpegScanDecoder::decodeScan(const uint8_t* data, size_t size) {
     // at least): a frame claiming more is no match for this data.
     if (mcus > uint64_t(size) * 8 + 1)
         return false;
-    auto decode = [](BitReader& bits, const Table& t) -> int {
-        int32_t code = 0;
-        for (int l = 1; l <= 16; ++l) {
-            code = code << 1 | bits.bit();
+    auto decode = [](BitStream& bits, const Table& t) -> int {
+        const uint32_t look = bits.peek(kFastBits);
+        if (t.fastLength[look]) {
+            bits.skip(t.fastLength[look]);
+            return t.fastValue[look];
+        }
+        const uint32_t code16 = bits.peek(16);
+        for (int l = kFastBits + 1; l <= 16; ++l) {
+            const int32_t code = int32_t(code16 >> (16 - l));
             if (t.maxCode[size_t(l)] >= 0 && code <= t.maxCode[size_t(l)]) {
+                bits.skip(l);
                 const int32_t index = t.valueIndex[size_t(l)] + code - t.minCode[size_t(l)];
                 return index >= 0 && size_t(index) < t.values.size() ? t.values[size_t(index)] : -1;
             }
         }
         return -1; // no code of any length: not this table's data
     };
-    BitReader bits(data, size);
-    int restart = 0;
-    for (uint64_t m = 0; m < mcus; ++m) {
-        if (m_restartInterval && m > 0 && m % uint64_t(m_restartInterval) == 0) {
-            if (!bits.align() || !bits.restart(restart))
-                return false;
-            restart = (restart + 1) & 7;
-        }
-        for (size_t s = 0; s < m_scan.size(); ++s) {
-            const Table& dc = m_dc[m_scan[s].dc];
-            const Table& ac = m_ac[m_scan[s].ac];
-            for (int b = 0; b < blocks[s]; ++b) {
-                const int t = decode(bits, dc);
-                if (t < 0 || t > 16)
-                    return false;
-                bits.bits(t);
-                int k = 1;
-                while (k < 64) {
-                    const int rs = decode(bits, ac);
-                    if (rs < 0)
+    std::vector<std::vector<uint8_t>> intervals;
+    if (!destuff(data, size, &intervals))
+        return false;
+    // Each restart interval holds restartInterval MCUs, the last one the rest.
+    const uint64_t perInterval = m_restartInterval ? uint64_t(m_restartInterval) : mcus;
+    if (perInterval == 0 || intervals.size() != (mcus + perInterval - 1) / perInterval)
+        return false;
+    uint64_t m = 0;
+    for (const std::vector<uint8_t>& interval : intervals) {
+        BitStream bits(interval.data(), interval.size());
+        const uint64_t last = std::min(mcus, m + perInterval);
+        for (; m < last; ++m) {
+            for (size_t s = 0; s < m_scan.size(); ++s) {
+                const Table& dc = m_dc[m_scan[s].dc];
+                const Table& ac = m_ac[m_scan[s].ac];
+                for (int b = 0; b < blocks[s]; ++b) {
+                    const int t = decode(bits, dc);
+                    if (t < 0 || t > 16)
                         return false;
-                    const int run = rs >> 4;
-                    const int bitsOf = rs & 15;
-                    if (bitsOf == 0) {
-                        if (run != 15)
-                            break; // end of block
-                        k += 16;   // sixteen zeros
-                        continue;
+                    bits.skip(t);
+                    int k = 1;
+                    while (k < 64) {
+                        const int rs = decode(bits, ac);
+                        if (rs < 0)
+                            return false;
+                        const int run = rs >> 4;
+                        const int bitsOf = rs & 15;
+                        if (bitsOf == 0) {
+                            if (run != 15)
+                                break; // end of block
+                            k += 16;   // sixteen zeros
+                            continue;
+                        }
+                        k += run;
+                        if (k > 63)
+                            return false;
+                        bits.skip(bitsOf);
+                        ++k;
                     }
-                    k += run;
-                    if (k > 63)
+                    if (k > 64 || bits.consumed() > bits.total())
                         return false;
-                    bits.bits(bitsOf);
-                    ++k;
                 }
-                if (k > 64)
-                    return false;
-                if (bits.past())
-                    return false;
             }
         }
+        // What is left of the interval is padding: less than a byte, all ones.
+        const uint64_t left = bits.total() - bits.consumed();
+        if (left >= 8 || (left > 0 && bits.peek(int(left)) != (1u << left) - 1))
+            return false;
     }
-    return bits.align() && !bits.past() && bits.atEnd();
+    return true;
 }
 
 } // namespace recovery

@@ -33,6 +33,10 @@ class JpegScanDecoder {
         std::array<int32_t, 17> valueIndex{};
         std::array<int32_t, 17> minCode{};
         std::vector<uint8_t> values;
+        // Codes of up to kFastBits bits, looked up by the next kFastBits bits: length (0 for a
+        // longer code) and value.
+        std::array<uint8_t, 512> fastLength{};
+        std::array<uint8_t, 512> fastValue{};
     };
     struct Component {
         uint8_t id = 0;

@@ -21,11 +21,12 @@ Verdict checkBytes(const QByteArray& bytes, const QString& extension) {
 
 // A cluster of another file over the middle of this one, as a rebuild through the wrong cluster
 // leaves it.
-QByteArray foreignMiddle(QByteArray bytes) {
+// noMarkers: the foreign bytes hold no 0xFF, so no JPEG marker shows where they begin.
+QByteArray foreignMiddle(QByteArray bytes, bool noMarkers = false) {
     QRandomGenerator rng(99);
     const int at = bytes.size() / 2 / 512 * 512;
     for (int i = at; i < std::min(bytes.size(), at + 2048); ++i)
-        bytes[i] = char(rng.bounded(256));
+        bytes[i] = char(rng.bounded(noMarkers ? 255 : 256));
     return bytes;
 }
 
@@ -87,6 +88,9 @@ void TestFileValidator::faultsMakeFilesDamaged_data() {
     for (const char* ext : {"jpg", "png", "zip", "docx", "odt", "ogg", "mp3", "amr"})
         QTest::newRow(qPrintable(QString(ext) + " with a foreign cluster inside"))
             << QString(ext) << "foreign";
+    // Only the decoding of the scan data can see foreign bytes that hold no marker.
+    QTest::newRow("jpg with a foreign cluster free of markers") << "jpg"
+                                                                << "foreign, no markers";
     // The name claims one type, the bytes are another (a reused first cluster).
     QTest::newRow("jpg name over png bytes") << "jpg"
                                              << "other type";
@@ -104,6 +108,8 @@ void TestFileValidator::faultsMakeFilesDamaged() {
         bytes.truncate(bytes.size() * 3 / 4);
     else if (fault == "foreign")
         bytes = foreignMiddle(bytes);
+    else if (fault == "foreign, no markers")
+        bytes = foreignMiddle(bytes, true);
     else if (fault == "other type")
         bytes = SampleFiles::make(extension == "jpg" ? "png" : "zip", 60000, 7);
     else
@@ -127,6 +133,14 @@ void TestFileValidator::typedBytes_data() {
     // The end record alone is a whole, empty archive.
     QTest::newRow("empty zip") << fromHex("504B0506 00000000 00000000 00000000 00000000 0000") << "zip"
                                << FileStatus::Verified;
+    // MPEG-1 layer III, 128 kbit/s, 44.1 kHz: 417-byte frames. Without a tag, frames cut from the
+    // middle of a song check out as well as a whole song: no proof either way.
+    QByteArray frames;
+    for (int i = 0; i < 10; ++i)
+        frames += QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(413, char(i));
+    QTest::newRow("mp3 frames without a tag") << frames << "mp3" << FileStatus::Unverified;
+    QTest::newRow("mp3 frames, last one cut")
+        << frames.left(frames.size() - 1) << "mp3" << FileStatus::Damaged;
     QTest::newRow("text under a name without checks")
         << QByteArray("hello\n") << "txt" << FileStatus::Unverified;
     // One AMR 12.2 kbit/s frame: header 0x3C, 31 bytes of speech.

@@ -89,6 +89,8 @@ class TestRecoveryLib : public QObject {
     void deletedFilesComeBackWithNamesAndBytes_data();
     void deletedFilesComeBackWithNamesAndBytes();
     void exfatSampleDeletedFiles();
+    void exfatEntryOnLiveClustersIsNotReported_data();
+    void exfatEntryOnLiveClustersIsNotReported();
     void typeFilterLimitsWhatIsReported();
     void stopEndsTheScan();
     void badImagesFailCleanly_data();
@@ -396,6 +398,84 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     for (const auto& f : scan.files) {
         QCOMPARE(f.size, expected.value(f.path).first);
         QCOMPARE(hashes.value(f.path), expected.value(f.path).second);
+    }
+}
+
+void TestRecoveryLib::exfatEntryOnLiveClustersIsNotReported_data() {
+    QTest::addColumn<bool>("onLiveCluster");
+    QTest::newRow("spacer over the live root directory") << true;
+    QTest::newRow("deleted file in a free cluster") << false;
+}
+
+void TestRecoveryLib::exfatEntryOnLiveClustersIsNotReported() {
+    QFETCH(bool, onLiveCluster);
+    const QString image = m_dir.filePath("spacer.img");
+    if (!DiskImageBuilder::makeExfat(image, 8 << 20, "SPACER"))
+        QSKIP("exfatprogs is needed");
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto le32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    const int sectorShift = quint8(bytes[108]);
+    const qint64 clusterBytes = qint64(1) << (sectorShift + quint8(bytes[109]));
+    const qint64 heap = qint64(le32(88)) << sectorShift;
+    const quint32 clusterCount = le32(92);
+    const quint32 rootCluster = le32(96);
+    const qint64 root = heap + (rootCluster - 2) * clusterBytes;
+    // The entry's cluster: the root directory's own, or the last cluster of the heap, still free.
+    const quint32 cluster = onLiveCluster ? rootCluster : clusterCount + 1;
+    const QByteArray content = randomBytes(int(clusterBytes), 21);
+    if (!onLiveCluster)
+        bytes.replace(int(heap + (cluster - 2) * clusterBytes), content.size(), content);
+    // A deleted entry set: file, stream extension (contiguous, no FAT chain), one name entry.
+    const QString name = "SPACER.MP4";
+    QByteArray set(96, '\0');
+    set[0] = char(0x85);
+    set[1] = 2;
+    set[4] = 0x20;
+    // Created, modified and accessed at the same plausible time: The Sleuth Kit ignores entries
+    // with impossible dates.
+    for (int at : {8, 12, 16})
+        qToLittleEndian<quint32>(0x4F2131F9, set.data() + at);
+    set[32] = char(0xC0);
+    set[33] = 0x03; // allocation possible, no FAT chain
+    set[35] = char(name.size());
+    quint16 hash = 0;
+    for (const QChar ch : name)
+        for (const quint8 b : {quint8(ch.toUpper().unicode() & 0xFF), quint8(ch.toUpper().unicode() >> 8)})
+            hash = quint16(((hash & 1) ? 0x8000 : 0) + (hash >> 1) + b);
+    qToLittleEndian<quint16>(hash, set.data() + 36);
+    qToLittleEndian<quint64>(quint64(clusterBytes), set.data() + 40);
+    qToLittleEndian<quint32>(cluster, set.data() + 52);
+    qToLittleEndian<quint64>(quint64(clusterBytes), set.data() + 56);
+    set[64] = char(0xC1);
+    for (int k = 0; k < name.size(); ++k)
+        qToLittleEndian<quint16>(name[k].unicode(), set.data() + 66 + 2 * k);
+    quint16 sum = 0;
+    for (int k = 0; k < set.size(); ++k)
+        if (k != 2 && k != 3)
+            sum = quint16(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + quint8(set[k]));
+    qToLittleEndian<quint16>(sum, set.data() + 2);
+    // Deleted: the in-use bit of each entry type cleared.
+    for (int k = 0; k < 3; ++k)
+        set[k * 32] = char(quint8(set[k * 32]) & 0x7F);
+    int slot = 0;
+    while (bytes.at(int(root + slot * 32)) != char(0))
+        ++slot;
+    bytes.replace(int(root + slot * 32), set.size(), set);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
+    ScanCollector scan;
+    IDiskScanner* scanner = nullptr;
+    QVERIFY(scan.scanImage(&lib, image, &scanner, {"mp4"}));
+    const auto hashes = scan.hashes(scanner);
+    if (onLiveCluster) {
+        QVERIFY2(!hashes.contains("/" + name), qPrintable(scan.paths().join(", ")));
+    } else {
+        QCOMPARE(hashes.value("/" + name), DiskImageBuilder::sha256(content));
     }
 }
 

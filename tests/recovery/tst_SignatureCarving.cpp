@@ -1,8 +1,8 @@
 // Files whose directory entries were overwritten after deletion: only their signatures find them.
 #include "recovery/DiskScanner.h"
 #include "recovery/MemorySource.h"
-#include "recovery/TskVolume.h"
 #include "recovery/RecoveryLib.h"
+#include "recovery/TskVolume.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
 #include "tests/recovery/ScanCollector.h"
