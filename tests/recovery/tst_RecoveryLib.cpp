@@ -387,11 +387,12 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
     QVERIFY(scan.scan(&lib, p.list[0], {}, &scanner));
-    // Content checked independently with The Sleuth Kit's icat on the same sample.
+    // Content checked independently with The Sleuth Kit's icat on the same sample. The deleted
+    // /testdirectory2/file1 is not among them: its one cluster (sectors 896-903) now holds the
+    // live /testdirectory/300daec8-..., so all it could give back is that file's bytes.
     const QMap<QString, QPair<quint64, QByteArray>> expected{
         {"/8fd71ab132c59bf33cd7890c0acebf12.jpg",
          {41123, "68870dfaacb8c1c555972dbdef5a607fe63aeaed059e82c102db0f3f33fa2a4f"}},
-        {"/testdirectory2/file1", {37, "acd495a8173edb6829cded2607823108e0da10cdaac52498dde549a5f0efa162"}},
         {"/testdirectory2/file2", {37, "79dd120c83328ece59b734657402b2c36dae66f57ab06f5c41f790298f57ffec"}}};
     QCOMPARE(scan.paths(), QStringList(expected.keys()));
     const auto hashes = scan.hashes(scanner);
