@@ -139,6 +139,9 @@ class Quorvane : public QMainWindow {
     void showCardBody(QFrame* body);
     // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
+    // Drops the records of the backup shown so far, with its table rows and detail texts, so that the
+    // next backup (or a file that fails to open) shows, and saves, nothing of it.
+    void forgetBackupRecords();
 
     // Card pages: the "Open disk image..." button and two status lines beyond the Designer form,
     // made on first use by the card code; the recovery run in progress (null when none runs).

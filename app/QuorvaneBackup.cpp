@@ -7,6 +7,7 @@
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/CategoryViews.h"
+#include "viewing/ContactNames.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -62,6 +63,9 @@ void Quorvane::SelectBlackBerryAction() {
     else
         prepared = BackupOpening::PrepareBackupFile(chosen, BackupOpening::workFolder());
 
+    // A read still running keeps delivering the backup it reads; any other opening replaces what is shown.
+    if (prepared.failure != BackupOpening::OpeningFailure::ReadStillRunning)
+        forgetBackupRecords();
     if (prepared.failure == BackupOpening::OpeningFailure::None) {
         bbScanThread->setNumberWriter([this](int number, const QString& text) { writeNumber(number, text); });
         bbScanThread->path = prepared.path;
@@ -72,6 +76,36 @@ void Quorvane::SelectBlackBerryAction() {
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
     centreWindow();
+}
+
+void Quorvane::forgetBackupRecords() {
+    qDeleteAll(*callLogList);
+    callLogList->clear();
+    qDeleteAll(*contactList);
+    contactList->clear();
+    qDeleteAll(*smsList);
+    smsList->clear();
+    qDeleteAll(*mmsList);
+    mmsList->clear();
+    qDeleteAll(*noteList);
+    noteList->clear();
+    qDeleteAll(*calendarList);
+    calendarList->clear();
+    qDeleteAll(*contentList);
+    contentList->clear();
+    for (QTableWidget* table :
+         {ui.contantTableWidget, ui.messageTableWidget, ui.noteTableWidget, ui.caldTableWidget,
+          ui.MMSTableWidget, ui.callTableWidget, ui.ContentTableWidget})
+        table->setRowCount(0);
+    for (QLabel* label : {ui.ContactNamelab, ui.Contacttitlelab, ui.contactCompanylab, ui.contactPhoneNumlab,
+                          ui.contactWorkCall, ui.contactMoblieCalllab, ui.contactEmaillab,
+                          ui.contactPinNumlab, ui.contactHomePagelab, ui.contactAddresslab,
+                          ui.contactBirthdaylab, ui.contactNotelab, ui.MessagaeContent, ui.noteContentlab})
+        label->clear();
+    ui.ContactImagelab->clear();
+    ui.ContentImage->clear();
+    ui.progressBar->setValue(0);
+    ui.SaveButton->setToolTip(QString());
 }
 
 void Quorvane::ClickSaveAction() {
@@ -205,5 +239,8 @@ void Quorvane::singalProgressHandle(int value) {
 }
 
 void Quorvane::signalFinishHandle() {
+    // Messages and calls hold only numbers; the address book says whose they are once all is read.
+    resolveContactNames(BackupRecords{*callLogList, *contactList, *smsList, *mmsList, *noteList,
+                                      *calendarList, *contentList});
     ClickContactAction();
 }
