@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace BackupExport {
 
 namespace {
@@ -24,60 +29,6 @@ void splitExtension(const QString& name, QString& stem, QString& extension) {
     }
     stem = name.left(dot);
     extension = name.mid(dot);
-}
-
-// The folder of one category, created if needed; empty when it cannot be made.
-QString categoryFolder(const QString& exportFolder, const char* name) {
-    const QString folder = exportFolder + '/' + QLatin1String(name);
-    return QDir().mkpath(folder) ? folder : QString();
-}
-
-// One listing entry: each caption directly followed by its text and two blanks, then two line feeds.
-template <typename Node, typename Items> QString entryText(const Node& node, const Items& items) {
-    QString entry;
-    for (const auto& item : items)
-        entry += QLatin1String(item.first) + (node.*(item.second)) + "  ";
-    return entry + "\n\n";
-}
-
-template <typename Node, size_t N>
-QByteArray listing(const QList<Node*>& list, const std::pair<const char*, QString Node::*> (&items)[N]) {
-    QString text;
-    for (const Node* node : list)
-        text += entryText(*node, items);
-    return text.toUtf8();
-}
-
-const std::pair<const char*, QString PRBlackBerrySMSMessageNode::*> kMessageItems[] = {
-    {"Phone: ", &PRBlackBerrySMSMessageNode::phoneNumber},
-    {"Type: ", &PRBlackBerrySMSMessageNode::messageType},
-    {"Content: ", &PRBlackBerrySMSMessageNode::content}};
-const std::pair<const char*, QString PRBlackBerryNoteNode::*> kNoteItems[] = {
-    {"Title: ", &PRBlackBerryNoteNode::title}, {"Content: ", &PRBlackBerryNoteNode::content}};
-const std::pair<const char*, QString PRBlackBerryCallNode::*> kCallItems[] = {
-    {"Name: ", &PRBlackBerryCallNode::name},
-    {"Phone: ", &PRBlackBerryCallNode::phoneNumber},
-    {"Type: ", &PRBlackBerryCallNode::callType},
-    {"Duration: ", &PRBlackBerryCallNode::duration}};
-const std::pair<const char*, QString PRBlackBerryCalenderNode::*> kCalendarItems[] = {
-    {"Subject: ", &PRBlackBerryCalenderNode::subject},
-    {"Information: ", &PRBlackBerryCalenderNode::information}};
-const std::pair<const char*, QString PRBlackBerryMMSMessageNode::*> kMmsItems[] = {
-    {"Number: ", &PRBlackBerryMMSMessageNode::number},
-    {"ContentDataName: ", &PRBlackBerryMMSMessageNode::contentDataName},
-    {"ContentType: ", &PRBlackBerryMMSMessageNode::contentType}};
-
-WriteTally writeListing(const QString& exportFolder, const char* folderName, const char* fileName,
-                        const QByteArray& bytes) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, folderName);
-    if (folder.isEmpty() || !writeWholeFile(folder + '/' + QLatin1String(fileName), bytes))
-        ++tally.failed;
-    else
-        ++tally.written;
-    return tally;
 }
 
 } // namespace
@@ -176,19 +127,19 @@ QByteArray vCardText(const PRBlackBerryContactNode& contact) {
 }
 
 QByteArray messageListing(const QList<PRBlackBerrySMSMessageNode*>& list) {
-    return listing(list, kMessageItems);
+    return listingText(list);
 }
 QByteArray noteListing(const QList<PRBlackBerryNoteNode*>& list) {
-    return listing(list, kNoteItems);
+    return listingText(list);
 }
 QByteArray callListing(const QList<PRBlackBerryCallNode*>& list) {
-    return listing(list, kCallItems);
+    return listingText(list);
 }
 QByteArray calendarListing(const QList<PRBlackBerryCalenderNode*>& list) {
-    return listing(list, kCalendarItems);
+    return listingText(list);
 }
 QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list) {
-    return listing(list, kMmsItems);
+    return listingText(list);
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
@@ -200,15 +151,22 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     return written && file.error() == QFileDevice::NoError;
 }
 
-WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder) {
+QString makeCategoryFolder(const QString& exportFolder, const char* name) {
+    const QString folder = exportFolder + '/' + QLatin1String(name);
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+WriteTally writeListingFile(const QByteArray& bytes, const QString& folder, const char* fileName) {
     WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "Content Store");
-    if (folder.isEmpty()) {
-        tally.failed += qMax(1, list.size());
-        return tally;
-    }
+    if (writeWholeFile(folder + '/' + QLatin1String(fileName), bytes))
+        ++tally.written;
+    else
+        ++tally.failed;
+    return tally;
+}
+
+WriteTally writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, const QString& folder) {
+    WriteTally tally;
     QSet<QString> taken;
     for (const PRBlackBerryContentNode* node : list) {
         const QString name = uniqueFileName(safeFileName(lastPathComponent(node->fileName)), taken);
@@ -220,15 +178,8 @@ WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, c
     return tally;
 }
 
-WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder) {
+WriteTally writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, const QString& folder) {
     WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "Contact");
-    if (folder.isEmpty()) {
-        tally.failed += qMax(1, list.size());
-        return tally;
-    }
     for (const PRBlackBerryContactNode* node : list) {
         // An existing vCard is never overwritten: a second export adds numbered siblings.
         const QString name = safeFileName(node->name);
@@ -243,33 +194,12 @@ WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const 
     return tally;
 }
 
-WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Message", "Message.txt", messageListing(list));
-}
-
-WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Note", "Note.txt", noteListing(list));
-}
-
-WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Call History", "Call Histroy.txt", callListing(list));
-}
-
-WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Calendar", "Calendar.txt", calendarListing(list));
-}
-
-WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder) {
+WriteTally writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& folder) {
     WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "MMS Message");
-    if (folder.isEmpty()) {
-        tally.failed += list.size() + 1;
-        return tally;
-    }
     // The listing's own name is taken, so no content part can overwrite it.
-    QSet<QString> taken{QStringLiteral("mms message.txt")};
+    QSet<QString> taken;
+    if (const char* listing = BackupCategories::category<PRBlackBerryMMSMessageNode>().listingFile)
+        taken.insert(QString::fromLatin1(listing).toLower());
     for (const PRBlackBerryMMSMessageNode* node : list) {
         const QString name = uniqueFileName(safeFileName(node->contentDataName), taken);
         if (writeWholeFile(folder + '/' + name, node->contentData))
@@ -277,11 +207,29 @@ WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const
         else
             ++tally.failed;
     }
-    if (writeWholeFile(folder + "/MMS Message.txt", mmsListing(list)))
-        ++tally.written;
-    else
-        ++tally.failed;
     return tally;
+}
+
+WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
+}
+WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder) {
+    return writeCategory(list, exportFolder);
 }
 
 WriteTally exportAll(const BackupRecords& records, const QString& exportFolder) {
@@ -292,13 +240,16 @@ WriteTally exportAll(const BackupRecords& records, const QString& exportFolder) 
         ++tally.failed;
         return tally;
     }
-    tally += writeContentStoreFiles(records.contentList, exportFolder);
-    tally += writeContactCards(records.contactList, exportFolder);
-    tally += writeMessageListing(records.smsList, exportFolder);
-    tally += writeNoteListing(records.noteList, exportFolder);
-    tally += writeCallListing(records.callLogList, exportFolder);
-    tally += writeCalendarListing(records.calendarList, exportFolder);
-    tally += writeMmsListing(records.mmsList, exportFolder);
+    std::vector<std::pair<int, std::function<WriteTally()>>> writers;
+    BackupCategories::forEachCategory([&](const auto& row) {
+        writers.emplace_back(row.exportRank, [&records, &exportFolder, &row] {
+            return writeCategory(records.*(row.list), exportFolder);
+        });
+    });
+    std::stable_sort(writers.begin(), writers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& writer : writers)
+        tally += writer.second();
     return tally;
 }
 

@@ -7,20 +7,11 @@
 #include <QSet>
 #include <QString>
 
+#include "viewing/BackupCategories.h"
 #include "viewing/BackupRecords.h"
+#include "viewing/ExportTally.h"
 
 namespace BackupExport {
-
-// Files one writer wrote, and files (or its folder) it could not write.
-struct WriteTally {
-    int written = 0;
-    int failed = 0;
-    WriteTally& operator+=(const WriteTally& other) {
-        written += other.written;
-        failed += other.failed;
-        return *this;
-    }
-};
 
 // The export folder for the folder the user chose: chosen + "/Quorvane".
 QString exportFolderFor(const QString& chosenFolder);
@@ -43,6 +34,53 @@ QString escapeVCardValue(const QString& value);
 // One contact as a vCard 3.0 text in UTF-8.
 QByteArray vCardText(const PRBlackBerryContactNode& contact);
 
+// exportFolder + "/" + name, created with its parents; empty when it cannot be made.
+QString makeCategoryFolder(const QString& exportFolder, const char* name);
+
+// The export formats the category rows name. Each writes into the category's folder, already made.
+WriteTally writeListingFile(const QByteArray& bytes, const QString& folder, const char* fileName);
+WriteTally writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, const QString& folder);
+WriteTally writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, const QString& folder);
+WriteTally writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& folder);
+
+// A category's listing as it is written, in UTF-8: the items of its row, per record in list order.
+template <typename Node> QByteArray listingText(const QList<Node*>& list) {
+    const auto& items = BackupCategories::category<Node>().listing;
+    QString text;
+    for (const Node* node : list) {
+        for (const auto& item : items) {
+            text += QLatin1String(item.caption);
+            text += item.text(*node);
+            text += QLatin1String("  ");
+        }
+        text += QLatin1String("\n\n");
+    }
+    return text.toUtf8();
+}
+// The listing format of the category rows: listingText into the row's listing file.
+template <typename Node> WriteTally writeListing(const QList<Node*>& list, const QString& folder) {
+    return writeListingFile(listingText(list), folder, BackupCategories::category<Node>().listingFile);
+}
+
+// Creates the category's folder under exportFolder and runs the export formats of its row; returns at
+// once for an empty export folder.
+template <typename Node> WriteTally writeCategory(const QList<Node*>& list, const QString& exportFolder) {
+    WriteTally tally;
+    if (exportFolder.isEmpty())
+        return tally;
+    const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
+    const QString folder = makeCategoryFolder(exportFolder, row.exportFolder);
+    for (const auto& format : row.formats) {
+        if (folder.isEmpty())
+            tally.failed += format.filePerRecord ? list.size() : 1;
+        else
+            tally += format.write(list, folder);
+    }
+    if (folder.isEmpty())
+        tally.failed = qMax(tally.failed, 1);
+    return tally;
+}
+
 // The listings as they are written, in UTF-8.
 QByteArray messageListing(const QList<PRBlackBerrySMSMessageNode*>& list);
 QByteArray noteListing(const QList<PRBlackBerryNoteNode*>& list);
@@ -50,7 +88,8 @@ QByteArray callListing(const QList<PRBlackBerryCallNode*>& list);
 QByteArray calendarListing(const QList<PRBlackBerryCalenderNode*>& list);
 QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list);
 
-// The seven writers. Each returns at once for an empty export folder, else creates its subfolder.
+// The seven writers (writeCategory for one list). Each returns at once for an empty export folder, else
+// creates its subfolder.
 WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder);
 WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder);
 WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder);
@@ -59,7 +98,7 @@ WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QStr
 WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder);
 WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder);
 
-// Creates exportFolder and runs the seven writers in their fixed order.
+// Creates exportFolder and writes every category, in the order of their rows' export ranks.
 WriteTally exportAll(const BackupRecords& records, const QString& exportFolder);
 
 // Writes bytes to path (created or truncated); false when the file cannot be opened or a write,
