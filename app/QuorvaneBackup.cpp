@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QToolTip>
 
 namespace {
@@ -78,6 +79,48 @@ void Quorvane::SelectBlackBerryAction() {
     centreWindow();
 }
 
+void Quorvane::setUpDetailPanes() {
+    if (m_contactMoreLabel)
+        return;
+    const auto selectable = [](QLabel* label) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    };
+    for (QLabel* label :
+         {ui.ContactNamelab, ui.Contacttitlelab, ui.contactCompanylab, ui.MessagaeContent, ui.noteContentlab})
+        selectable(label);
+
+    // The contact's numbers, addresses and further fields in one scrolling column below the picture, so
+    // that a long value takes the lines it needs; the fixed one-line labels it stands for keep their texts
+    // and give way to it.
+    auto* area = new QScrollArea(ui.ContactFrame);
+    area->setObjectName(QStringLiteral("contactDetailArea"));
+    area->setGeometry(590, 125, 255, 305);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_contactMoreLabel = new QLabel;
+    m_contactMoreLabel->setObjectName(QStringLiteral("contactDetaillab"));
+    m_contactMoreLabel->setFont(ui.contactNotelab->font());
+    selectable(m_contactMoreLabel);
+    area->setWidget(m_contactMoreLabel);
+    area->show();
+    for (QLabel* label : {ui.contactPhoneNumlab, ui.contactWorkCall, ui.contactMoblieCalllab,
+                          ui.contactEmaillab, ui.contactPinNumlab, ui.contactHomePagelab,
+                          ui.contactAddresslab, ui.contactBirthdaylab, ui.contactNotelab})
+        label->hide();
+
+    m_messageDetailsLabel = new QLabel(ui.MessageFrame);
+    m_messageDetailsLabel->setObjectName(QStringLiteral("messageDetailslab"));
+    m_messageDetailsLabel->setGeometry(640, 240, 201, 185);
+    m_messageDetailsLabel->setFont(ui.MessagaeContent->font());
+    selectable(m_messageDetailsLabel);
+    m_messageDetailsLabel->show();
+}
+
 void Quorvane::forgetBackupRecords() {
     qDeleteAll(*callLogList);
     callLogList->clear();
@@ -102,6 +145,10 @@ void Quorvane::forgetBackupRecords() {
                           ui.contactPinNumlab, ui.contactHomePagelab, ui.contactAddresslab,
                           ui.contactBirthdaylab, ui.contactNotelab, ui.MessagaeContent, ui.noteContentlab})
         label->clear();
+    if (m_contactMoreLabel) {
+        m_contactMoreLabel->clear();
+        m_messageDetailsLabel->clear();
+    }
     ui.ContactImagelab->clear();
     ui.ContentImage->clear();
     ui.progressBar->setValue(0);
@@ -195,6 +242,12 @@ void Quorvane::ClickedContactTabelWidget(QTableWidgetItem* item) {
     ui.contactAddresslab->setText(pane.address);
     ui.contactBirthdaylab->setText(pane.birthday);
     ui.contactNotelab->setText(pane.note);
+    setUpDetailPanes();
+    const QStringList lines =
+        QStringList{pane.homePhone, pane.workPhone, pane.mobilePhone, pane.email, pane.pinNumber,
+                    pane.homePage,  pane.address,   pane.birthday,    pane.note} +
+        CategoryViews::contactMoreLines(contact);
+    m_contactMoreLabel->setText(lines.join(QLatin1Char('\n')));
     ui.ContactImagelab->setPixmap(QPixmap::fromImage(CategoryViews::contactPicture(contact)));
 }
 
@@ -203,6 +256,8 @@ void Quorvane::ClickMessageTabelWidget(QTableWidgetItem* item) {
     if (index < 0)
         return;
     ui.MessagaeContent->setText(smsList->at(index)->content);
+    setUpDetailPanes();
+    m_messageDetailsLabel->setText(CategoryViews::messageDetails(*smsList->at(index)));
 }
 
 void Quorvane::ClickNoteTabelWidget(QTableWidgetItem* item) {

@@ -49,6 +49,7 @@ class JsonLineWriter {
         m_buffer += '"';
     }
     void number(qint64 value) { m_buffer += QByteArray::number(value); }
+    void boolean(bool value) { m_buffer += value ? "true" : "false"; }
     // {"size": N, "sha256": "..."}: the bytes are identified, not copied into the dump.
     void bytes(const QByteArray& value);
     // {"width": W, "height": H}, or null for a null picture.

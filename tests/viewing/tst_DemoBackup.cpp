@@ -81,6 +81,9 @@ void tst_DemoBackup::exportedVCardsMatchTheNodes() {
                       {"work", c->workPhone},
                       {"cell", c->mobilePhone},
                       {"url", c->homePage}};
+        // A record with first and last name fields gives a structured name with the last name as family.
+        if (!c->lastName.isEmpty())
+            o.insert("n", c->lastName);
         o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
         photos += c->photo.isNull() ? 0 : 1;
         expected.append(o);

@@ -11,6 +11,7 @@
 #include "backup/PRBlackBerrySMSMessageNode.h"
 #include "tools/extract/ExtractExport.h"
 #include "tools/extract/NodeJson.h"
+#include "viewing/ContactNames.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ namespace {
 // Prints each node as it arrives and frees it, so a dump holds one node at a time.
 class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver> {
   public:
-    explicit JsonLinesReceiver(QIODevice& out) : m_json(&out) {}
+    JsonLinesReceiver(QIODevice& out, const ContactNames& names) : m_json(&out), m_names(names) {}
 
     void progress(int) override {}
     void finished() override {}
@@ -46,14 +47,42 @@ class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver
     // Each node as it arrives, through UniformRecordReceiver.
     template <typename Node> void node(Node* raw) {
         const std::unique_ptr<Node> node(raw);
+        if constexpr (std::is_same_v<Node, PRBlackBerrySMSMessageNode> ||
+                      std::is_same_v<Node, PRBlackBerryCallNode>)
+            node->contactName = m_names.nameFor(node->phoneNumber);
         writeNodeJson(m_json, *node);
         ++m_counts[BackupCategories::categoryIndex<Node>];
     }
 
   private:
     JsonLineWriter m_json;
+    const ContactNames& m_names;
     std::array<qint64, BackupCategories::CategoryCount> m_counts{};
 };
+
+// Gathers the address book's numbers and drops every node: the first of the dump's two reads, so that
+// messages and calls can name their contact whatever order the databases come in.
+class ContactNumbersReceiver : public Backup::UniformRecordReceiver<ContactNumbersReceiver> {
+  public:
+    void progress(int) override {}
+    void finished() override {}
+    template <typename Node> void node(Node* raw) {
+        const std::unique_ptr<Node> node(raw);
+        if constexpr (std::is_same_v<Node, PRBlackBerryContactNode>)
+            names.add(*node);
+    }
+    ContactNames names;
+};
+
+// Reads the backup into receiver; false when a whole file cannot be opened.
+bool readInto(const ReadableBackup& readable, Backup::BackupRecordReceiver& receiver) {
+    Backup::IpdReader reader;
+    if (readable.folderMode) {
+        reader.scanDatabaseFolder(readable.path, receiver);
+        return true;
+    }
+    return reader.scanBackupFile(readable.path, receiver);
+}
 
 void writeLine(QIODevice& device, const QString& line) {
     device.write(line.toLocal8Bit() + '\n');
@@ -70,11 +99,13 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }
-    JsonLinesReceiver receiver(out);
-    Backup::IpdReader reader;
-    if (readable.folderMode) {
-        reader.scanDatabaseFolder(readable.path, receiver);
-    } else if (!reader.scanBackupFile(readable.path, receiver)) {
+    ContactNumbersReceiver contacts;
+    if (!readInto(readable, contacts)) {
+        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
+        return 2;
+    }
+    JsonLinesReceiver receiver(out, contacts.names);
+    if (!readInto(readable, receiver)) {
         writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
         return 2;
     }
