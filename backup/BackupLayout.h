@@ -61,8 +61,10 @@ constexpr qint64 CalendarSkipAfterType5 = 7;
 // file's 8-byte size.
 constexpr qint64 SizeChunkLength = 8;
 
-// The most pixels a contact photo may claim (4096 x 4096).
+// The most pixels a contact photo may claim (4096 x 4096), and the longest side of the picture a contact
+// keeps (a larger one is scaled down to it; its bytes stay whole for the export).
 constexpr qint64 MaxPhotoPixels = 4096 * 4096;
+constexpr int MaxPhotoSide = 512;
 
 // The most bytes one node's data may hold: a byte array is indexed by a signed 32-bit int.
 constexpr int MaxNodeBytes = 0x7fff0000;

@@ -2,6 +2,7 @@
 // A plain value holder: filled by its decoder on the scan thread, read-only once emitted.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@ class PRBlackBerryContactNode {
     QString getCompany() const { return company; }
     QString getTitle() const { return title; }
     QImage getPhoto() const { return photo; }
+    QByteArray getPhotoData() const { return photoData; }
     QString getEmail() const { return email; }
     QString getPhoneNumber() const { return phoneNumber; }
     QString getWorkPhone() const { return workPhone; }
@@ -48,7 +50,10 @@ class PRBlackBerryContactNode {
     QString name = QStringLiteral("");
     QString company = QStringLiteral("");
     QString title = QStringLiteral("");
+    // The picture to show, at most 512 pixels a side.
     QImage photo;
+    // The picture's bytes as stored (empty when they do not decode).
+    QByteArray photoData;
     QString email = QStringLiteral("");
     QString phoneNumber = QStringLiteral("");
     QString workPhone = QStringLiteral("");

@@ -227,15 +227,32 @@ void appendChunk(QByteArray& data, const Field& f) {
 
 // A contact picture is a few hundred pixels a side. An image header that claims far more would make the
 // decoder allocate the whole picture up front, gigabytes from a field of at most 64 KB, so it is not decoded.
-QImage decodePhoto(const QByteArray& bytes) {
+// Only formats whose header states the size the decoder will allocate are read: an icon file, for one,
+// states the size of its directory entry while the PNG inside it may be of any size. The node keeps the
+// picture's bytes (for the export) and a picture small enough to show, not the whole decoded image.
+struct Photo {
+    QImage thumbnail;
+    QByteArray bytes;
+};
+
+Photo decodePhoto(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    static const QByteArray sizedFormats[] = {"png", "jpeg", "jpg", "bmp", "gif"};
+    if (std::find(std::begin(sizedFormats), std::end(sizedFormats), format) == std::end(sizedFormats))
+        return {};
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxPhotoPixels)
-        return QImage();
-    return reader.read();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPhotoPixels)
+        return {};
+    if (size.width() > MaxPhotoSide || size.height() > MaxPhotoSide)
+        reader.setScaledSize(size.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return {image, bytes};
 }
 
 // A time in milliseconds since 1970-01-01 UTC; invalid for 0 (not stored) and for times past the year 9999.
@@ -339,9 +356,12 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     };
     const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
-        case ContactField::Photo:
-            node->photo = decodePhoto(f.raw());
+        case ContactField::Photo: {
+            Photo photo = decodePhoto(f.raw());
+            node->photo = photo.thumbnail;
+            node->photoData = photo.bytes;
             break;
+        }
         case ContactField::Name: {
             const QString part = f.text();
             name.addNonEmpty(part);

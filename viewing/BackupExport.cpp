@@ -146,11 +146,20 @@ QByteArray vCardText(const PRBlackBerryContactNode& contact) {
     optional("X-ANNIVERSARY:", contact.anniversary);
     QByteArray bytes = text.toUtf8();
     if (!contact.photo.isNull()) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        contact.photo.save(&buffer, "JPEG", 90);
-        bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
+        // A JPEG or PNG picture goes out as it was stored: the contact keeps only a small copy of a large
+        // one. Anything else is written from the picture shown.
+        const QByteArray& stored = contact.photoData;
+        if (stored.startsWith("\xFF\xD8\xFF")) {
+            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + stored.toBase64() + "\r\n";
+        } else if (stored.startsWith("\x89PNG\r\n\x1A\n")) {
+            bytes += "PHOTO;ENCODING=b;TYPE=PNG:" + stored.toBase64() + "\r\n";
+        } else {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            contact.photo.save(&buffer, "JPEG", 90);
+            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
+        }
     }
     // Every content line of a vCard ends with CRLF, the last one too.
     bytes += "END:VCARD\r\n";

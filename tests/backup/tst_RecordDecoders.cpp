@@ -266,8 +266,32 @@ void TestRecordDecoders::contactPhoto() {
     png.clear();
     buffer.seek(0);
     QVERIFY(huge.save(&buffer, "PNG"));
-    QCOMPARE(decode(decodeContactRecord, serializeFields({raw(77, png)}))->getPhoto().size(),
-             QSize(4096, 4096));
+    // Within the limit: decoded, but kept as a picture of at most 512 pixels a side, with the bytes whole.
+    const auto large = decode(decodeContactRecord, serializeFields({raw(77, png)}));
+    QCOMPARE(large->getPhoto().size(), QSize(512, 512));
+    QCOMPARE(large->getPhotoData(), png);
+    QCOMPARE(withPhoto->getPhotoData(), pngPicture(12, 7));
+    QVERIFY(broken->getPhotoData().isEmpty());
+    const QImage wide = QImage::fromData(pngPicture(1000, 250));
+    QCOMPARE(
+        decode(decodeContactRecord, serializeFields({raw(77, pngPicture(1000, 250))}))->getPhoto().size(),
+        QSize(512, 128));
+    QVERIFY(!wide.isNull());
+
+    // The limit also holds for a PNG inside an icon file, whose directory claims 256 x 256 whatever the
+    // PNG holds: a format whose header does not state the decoded size is not decoded at all.
+    QImage tall(4100, 4100, QImage::Format_Mono);
+    tall.fill(0);
+    QByteArray inner;
+    QBuffer innerBuffer(&inner);
+    innerBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(tall.save(&innerBuffer, "PNG"));
+    QVERIFY(inner.size() < 0xffff - 22);
+    const QByteArray icon = hex("0000 0100 0100") + hex("00 00 00 00 0100 2000") +
+                            IpdFields::le(quint64(inner.size()), 4) + IpdFields::le(22, 4) + inner;
+    const auto wrapped = decode(decodeContactRecord, serializeFields({raw(77, icon)}));
+    QVERIFY(wrapped->getPhoto().isNull());
+    QVERIFY(wrapped->getPhotoData().isEmpty());
 }
 
 // The header fields 0x02, 0x03, 0x05 come first; after type 5 the walk steps 3 bytes further, into the

@@ -91,7 +91,8 @@ QList<DatabaseRecords> databases() {
 }
 
 QMap<QString, QByteArray> exportTree() {
-    const QByteArray annPhoto = encoded(QImage::fromData(encoded(photo(), "PNG")), "JPEG", 90).toBase64();
+    // The photo goes out as the PNG it was stored as.
+    const QByteArray annPhoto = encoded(photo(), "PNG").toBase64();
     return {
         {"Content Store/sunset.png", encoded(sunset(), "PNG")},
         {"Content Store/list.txt", kDocument},
@@ -102,7 +103,7 @@ QMap<QString, QByteArray> exportTree() {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee\\, Sons\\; Co\r\n"
          "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0102\r\n"
          "TEL;WORK;PREF:+44 20 7946 0101\r\nTEL;CELL;PREF:+44 7700 900101\r\n"
-         "URL:http://example.org/ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+         "URL:http://example.org/ann\r\nPHOTO;ENCODING=b;TYPE=PNG:" +
              annPhoto + "\r\nEND:VCARD\r\n"},
         {"Contact/Zoë Ångström.vcf",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoë Ångström\r\nN:Zoë Ångström\r\nORG:\r\n"
