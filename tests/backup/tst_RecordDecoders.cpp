@@ -40,6 +40,17 @@ QByteArray hex(const char* digits) {
     return QByteArray::fromHex(digits);
 }
 
+// A blank one-bit PNG: a few kilobytes, however many pixels it claims.
+QByteArray monoPng(int width, int height) {
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 // A time as the JSON dump writes it, or empty when there is none.
 QString iso(const QDateTime& time) {
     return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString("");
@@ -250,42 +261,26 @@ void TestRecordDecoders::contact() {
 void TestRecordDecoders::contactPhoto() {
     const auto withPhoto = decode(decodeContactRecord, serializeFields({raw(77, pngPicture(12, 7))}));
     QCOMPARE(withPhoto->getPhoto().size(), QSize(12, 7));
+    QCOMPARE(withPhoto->getPhotoData(), pngPicture(12, 7));
     const auto broken = decode(decodeContactRecord, serializeFields({raw(77, "not a picture")}));
     QVERIFY(broken->getPhoto().isNull());
-    // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
-    QImage huge(4097, 4096, QImage::Format_Mono);
-    huge.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(huge.save(&buffer, "PNG"));
-    QVERIFY(png.size() < 0xffff);
-    QVERIFY(decode(decodeContactRecord, serializeFields({raw(77, png)}))->getPhoto().isNull());
-    huge = QImage(4096, 4096, QImage::Format_Mono);
-    huge.fill(0);
-    png.clear();
-    buffer.seek(0);
-    QVERIFY(huge.save(&buffer, "PNG"));
-    // Within the limit: decoded, but kept as a picture of at most 512 pixels a side, with the bytes whole.
-    const auto large = decode(decodeContactRecord, serializeFields({raw(77, png)}));
-    QCOMPARE(large->getPhoto().size(), QSize(512, 512));
-    QCOMPARE(large->getPhotoData(), png);
-    QCOMPARE(withPhoto->getPhotoData(), pngPicture(12, 7));
     QVERIFY(broken->getPhotoData().isEmpty());
-    const QImage wide = QImage::fromData(pngPicture(1000, 250));
+    // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
+    const QByteArray tooLarge = monoPng(4097, 4096);
+    QVERIFY(tooLarge.size() < 0xffff);
+    QVERIFY(decode(decodeContactRecord, serializeFields({raw(77, tooLarge)}))->getPhoto().isNull());
+    // Within the limit: decoded, but kept as a picture of at most 512 pixels a side, with the bytes whole.
+    const QByteArray largest = monoPng(4096, 4096);
+    const auto large = decode(decodeContactRecord, serializeFields({raw(77, largest)}));
+    QCOMPARE(large->getPhoto().size(), QSize(512, 512));
+    QCOMPARE(large->getPhotoData(), largest);
     QCOMPARE(
         decode(decodeContactRecord, serializeFields({raw(77, pngPicture(1000, 250))}))->getPhoto().size(),
         QSize(512, 128));
-    QVERIFY(!wide.isNull());
 
     // The limit also holds for a PNG inside an icon file, whose directory claims 256 x 256 whatever the
     // PNG holds: a format whose header does not state the decoded size is not decoded at all.
-    QImage tall(4100, 4100, QImage::Format_Mono);
-    tall.fill(0);
-    QByteArray inner;
-    QBuffer innerBuffer(&inner);
-    innerBuffer.open(QIODevice::WriteOnly);
-    QVERIFY(tall.save(&innerBuffer, "PNG"));
+    const QByteArray inner = monoPng(4100, 4100);
     QVERIFY(inner.size() < 0xffff - 22);
     const QByteArray icon = hex("0000 0100 0100") + hex("00 00 00 00 0100 2000") +
                             IpdFields::le(quint64(inner.size()), 4) + IpdFields::le(22, 4) + inner;
