@@ -122,6 +122,8 @@ class Quorvane : public QMainWindow {
     void ClickVideoTypeTabelWidget(QTableWidgetItem* item);
     void ClickDocumentTabelWidget(QTableWidgetItem* item);
     void ClickDeleteDiskTabelWidget(QTableWidgetItem* item);
+    // The MMS pane: the part's picture (or text) and the whole recipient list.
+    void ClickMMSTabelWidget(QTableWidgetItem* item);
 
     void singalDiskFileProgressHandle(int value);
     void signalDiskFinishHandle();
@@ -153,6 +155,14 @@ class Quorvane : public QMainWindow {
     void showCardBody(QFrame* body);
     // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
+    // File dialogs start in the user's home, then in the folder last chosen in any of them.
+    QString dialogFolder() const;
+    void rememberFolder(const QString& folder);
+    QString m_lastFolder;
+    // The MMS pane's picture and text, made on first use.
+    void ensureMmsPane();
+    QLabel* m_mmsImageLabel = nullptr;
+    QLabel* m_mmsDetailLabel = nullptr;
 
     // Card pages: the "Open disk image..." and "Stop" buttons and two status lines beyond the
     // Designer form, and the worker that writes recovered files, made on first use by the card code.

@@ -12,14 +12,13 @@
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
+#include "viewing/CategoryViews.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QTimer>
 #include <array>
 
@@ -306,10 +305,11 @@ void Quorvane::OpenDiskImageAction() {
     if (!m_recoveryLib)
         return;
     const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open disk image"), QStringLiteral("/home"),
+        this, tr("Open disk image"), dialogFolder(),
         tr("Disk images (*.img *.dd *.raw *.bin *.iso *.dmg *.001);;All files (*)"));
     if (path.isEmpty())
         return;
+    rememberFolder(QFileInfo(path).absolutePath());
     int added = 0;
     if (m_recoveryLib->AddDiskImage(path.toUtf8().constData(), &added) != 0) {
         const QString reason = engineErrorText(m_recoveryLib);
@@ -537,22 +537,6 @@ void showDetails(QTableWidgetItem* item, const CardKindView& view) {
     view.source->setText(QStringLiteral("Source Path: ") + node->path);
 }
 
-// Decodes a preview, letting the bytes tell the format. A picture whose declared dimensions would
-// need an outsized bitmap is not decoded: the file size limit alone does not bound that.
-QImage decodePreview(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > 100ll * 1000 * 1000)
-        return QImage();
-    return reader.read();
-}
-
 } // namespace
 
 void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
@@ -561,12 +545,12 @@ void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
         return;
     const ZDQuickScanFileNode* node = imageFileList->at(index);
     ui.filelocation->setText(QStringLiteral("File Location: ") + node->path);
-    const QImage image = decodePreview(ReadFoundFileForPreview(scanDiskScanner, node->file, node->size));
+    const QImage image =
+        CategoryViews::decodePicture(ReadFoundFileForPreview(scanDiskScanner, node->file, node->size));
     if (image.isNull())
         ui.previewImagelab->setPixmap(QPixmap(QStringLiteral(":/Quorvane/Skin/contact.png")));
     else
-        ui.previewImagelab->setPixmap(
-            QPixmap::fromImage(image.scaled(180, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        ui.previewImagelab->setPixmap(QPixmap::fromImage(CategoryViews::fitPicture(image, QSize(180, 120))));
 }
 
 void Quorvane::ClickVideoTypeTabelWidget(QTableWidgetItem* item) {
@@ -590,10 +574,11 @@ void Quorvane::ClickRecoveryAction() {
     if (m_recoveryThread->isRunning())
         return;
     const QString dir =
-        QFileDialog::getExistingDirectory(this, tr("Open Directory"), QStringLiteral("/home"),
+        QFileDialog::getExistingDirectory(this, tr("Recover to folder"), dialogFolder(),
                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (dir.isEmpty())
         return;
+    rememberFolder(dir);
     recoverDir = dir + QStringLiteral("/Quorvane");
     QDir().mkpath(recoverDir);
 

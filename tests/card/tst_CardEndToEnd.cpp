@@ -138,9 +138,12 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     QCOMPARE(widget<QLabel>("filelocation")->text(),
              QStringLiteral("File Location: /BlackBerry/pictures/holiday_picture.png"));
     const QImage preview = widget<QLabel>("previewImagelab")->pixmap(Qt::ReturnByValue).toImage();
+    // 4:3 fitted into 3:2: 160 x 120 in the middle, a transparent band either side.
     QCOMPARE(preview.size(), QSize(180, 120));
-    QCOMPARE(QColor(preview.pixel(10, 10)), QColor(Qt::yellow));
-    QCOMPARE(QColor(preview.pixel(170, 110)), QColor(20, 90, 200));
+    QCOMPARE(QColor(preview.pixel(20, 10)), QColor(Qt::yellow));
+    QCOMPARE(QColor(preview.pixel(160, 110)), QColor(20, 90, 200));
+    QCOMPARE(qAlpha(preview.pixel(5, 60)), 0);
+    QCOMPARE(qAlpha(preview.pixel(175, 60)), 0);
 
     tickRow(images, picture);
     tickRow(images, photo);

@@ -438,8 +438,11 @@ void tst_QuorvaneCard::imagePreview() {
     QCOMPARE(widget<QLabel>("filelocation")->text(), QStringLiteral("File Location: /DCIM/red.png"));
     QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(180, 120));
     const QImage shown = preview->pixmap(Qt::ReturnByValue).toImage();
-    QCOMPARE(QColor(shown.pixel(170, 110)), QColor(Qt::red));
-    QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::white));
+    // 640 x 480 keeps its proportions in the 180 x 120 box: 160 x 120 between transparent bands.
+    QCOMPARE(QColor(shown.pixel(160, 110)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(15, 5)), QColor(Qt::white));
+    QCOMPARE(qAlpha(shown.pixel(5, 60)), 0);
+    QCOMPARE(qAlpha(shown.pixel(175, 60)), 0);
 
     for (int row : {1, 2, 3}) {
         m_lib->reads.clear();
