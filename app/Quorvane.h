@@ -7,7 +7,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "card/ScanEstimate.h"
 #include "ui_Quorvane.h"
+
+#include <QElapsedTimer>
 
 class QTableWidgetItem;
 class QTimer;
@@ -173,6 +176,14 @@ class Quorvane : public QMainWindow {
     // The kind's view, filled on first display; the kind's share of a found file.
     void showKindView(FoundFileKind kind);
     void collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node);
+    // Kind views: the name and size filter, the note of an empty view, the tick-all box and Space on
+    // the selected rows; made with the other card widgets.
+    void ensureKindTools();
+    void applyKindFilter(FoundFileKind kind);
+    void updateScanProgressLine();
+    quorvane::card::ScanEstimate m_scanEstimate;
+    QElapsedTimer m_scanClock;
+    QLabel* m_scanProgressLabel = nullptr;
     QPushButton* m_openDiskImageButton = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;

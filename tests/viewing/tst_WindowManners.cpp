@@ -164,15 +164,20 @@ void tst_WindowManners::homeCardTextsDrawNoBoxes() {
     for (QPushButton* card : {window.ui.SelectButton, window.ui.cardButton}) {
         card->setFocus();
         QTRY_VERIFY(card->hasFocus());
-        // Where a description ends in empty space, the card shows its own picture, as when the text is gone.
-        for (QLabel* text : {window.ui.label_5, window.ui.label_10}) {
-            const QPoint corner = text->geometry().bottomRight() - QPoint(3, 3);
+        // Held down, the card shows its pressed picture; where a text ends in empty space that picture
+        // shows through, as when the text is gone.
+        card->setDown(true);
+        for (QLabel* text : {window.ui.label_4, window.ui.label_5, window.ui.label_9, window.ui.label_10}) {
+            if (text->geometry().intersects(card->geometry()) == false)
+                continue;
+            const QPoint corner = text->geometry().bottomRight() - QPoint(2, 2);
             const QRgb shown = window.ui.Welcomeframe->grab().toImage().pixel(corner);
             text->hide();
             const QRgb bare = window.ui.Welcomeframe->grab().toImage().pixel(corner);
             text->show();
             QCOMPARE(QColor(shown), QColor(bare));
         }
+        card->setDown(false);
     }
     // The focused card has a ring the other one lacks.
     window.ui.SelectButton->setFocus();
