@@ -341,6 +341,15 @@ void Quorvane::ensureKindTools() {
         connect(size, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 [this, kindId] { applyKindFilter(kindId); });
         view.tickAll->setToolTip(tr("Tick or untick every file shown"));
+        // The same face as the rows' boxes below it, and above the header it sits on.
+        view.tickAll->setStyleSheet(
+            view.tickAll->styleSheet() +
+            QStringLiteral(
+                "\nQCheckBox::indicator{width:12px;\nheight:12px;\nbackground:white;\n"
+                "border:1px solid #5b6b7a;\nborder-radius:2px;}\n"
+                "QCheckBox::indicator:checked{border:1px solid #0e5a63;\n"
+                "image:url(:/qt-project.org/styles/commonstyle/images/standardbutton-apply-16.png);}"));
+        view.tickAll->raise();
         connect(view.tickAll, &QCheckBox::clicked, this, [this, kindId](bool ticked) {
             const CardKindView v = cardKindView(this, kindId);
             setTicks(v.table, shownRows(v.table), ticked ? Qt::Checked : Qt::Unchecked);
