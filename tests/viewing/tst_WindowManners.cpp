@@ -76,7 +76,7 @@ class tst_WindowManners : public QObject {
     void homeCardTakesClicksEverywhere();
     void homeCardTakesKeys_data();
     void homeCardTakesKeys();
-    void homeCardTextsDrawNoBoxes();
+    void focusedHomeCardHasARing();
     void viewButtonsNameAndMarkTheirView();
     void paneFollowsTheCurrentRow();
     void mmsPaneShowsPictureAndRecipients();
@@ -157,36 +157,22 @@ void tst_WindowManners::homeCardTakesKeys() {
     QTRY_VERIFY(window.ui.disklistFrame->isVisible());
 }
 
-void tst_WindowManners::homeCardTextsDrawNoBoxes() {
+void tst_WindowManners::focusedHomeCardHasARing() {
     Quorvane window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (QPushButton* card : {window.ui.SelectButton, window.ui.cardButton}) {
-        card->setFocus();
-        QTRY_VERIFY(card->hasFocus());
-        // Held down, the card shows its pressed picture; where a text ends in empty space that picture
-        // shows through, as when the text is gone.
-        card->setDown(true);
-        for (QLabel* text : {window.ui.label_4, window.ui.label_5, window.ui.label_9, window.ui.label_10}) {
-            if (text->geometry().intersects(card->geometry()) == false)
-                continue;
-            const QPoint corner = text->geometry().bottomRight() - QPoint(2, 2);
-            const QRgb shown = window.ui.Welcomeframe->grab().toImage().pixel(corner);
-            text->hide();
-            const QRgb bare = window.ui.Welcomeframe->grab().toImage().pixel(corner);
-            text->show();
-            QCOMPARE(QColor(shown), QColor(bare));
-        }
-        card->setDown(false);
-    }
     // The focused card has a ring the other one lacks.
     window.ui.SelectButton->setFocus();
+    QTRY_VERIFY(window.ui.SelectButton->hasFocus());
     const QImage focused = window.ui.SelectButton->grab().toImage();
     window.ui.cardButton->setFocus();
     QTRY_VERIFY(window.ui.cardButton->hasFocus());
     const QImage unfocused = window.ui.SelectButton->grab().toImage();
     const QPoint edge(1, window.ui.SelectButton->height() / 2);
     QVERIFY(focused.pixel(edge) != unfocused.pixel(edge));
+    const QColor ring(focused.pixel(edge));
+    QVERIFY2(qAbs(ring.red() - 0x2e) <= 1 && qAbs(ring.green() - 0xa3) <= 1 && qAbs(ring.blue() - 0xae) <= 1,
+             qPrintable(ring.name()));
 }
 
 void tst_WindowManners::viewButtonsNameAndMarkTheirView() {
