@@ -2,6 +2,7 @@
 #include "app/Quorvane.h"
 
 #include "app/TableSetup.h"
+#include "app/WindowManners.h"
 #include "backup/PRBBScanThread.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
@@ -18,12 +19,42 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QLibrary>
 #include <QTimer>
 
 using namespace quorvane::card;
 
 namespace {
+
+// The view buttons of both pages with the body frame each one opens.
+struct ViewButton {
+    QPushButton* button;
+    QFrame* frame;
+    const char* name;
+};
+
+QList<ViewButton> viewButtons(Ui::QuorvaneClass& ui) {
+    return {{ui.ContactButton, ui.ContactFrame, QT_TRANSLATE_NOOP("Quorvane", "Contacts")},
+            {ui.callButton, ui.callFrame, QT_TRANSLATE_NOOP("Quorvane", "Call log")},
+            {ui.messageButton, ui.MessageFrame, QT_TRANSLATE_NOOP("Quorvane", "Messages")},
+            {ui.mmsButton, ui.MMSFrame, QT_TRANSLATE_NOOP("Quorvane", "MMS messages")},
+            {ui.noteButton, ui.NoteFrame, QT_TRANSLATE_NOOP("Quorvane", "Memos")},
+            {ui.calButton, ui.CaldFrame, QT_TRANSLATE_NOOP("Quorvane", "Calendar")},
+            {ui.ContentButton, ui.ContentStoreFrame, QT_TRANSLATE_NOOP("Quorvane", "Content store")},
+            {ui.imageButton, ui.ImageFrame, QT_TRANSLATE_NOOP("Quorvane", "Images")},
+            {ui.videoButton, ui.VideoFrame, QT_TRANSLATE_NOOP("Quorvane", "Videos")},
+            {ui.audioButton, ui.AudioFrame, QT_TRANSLATE_NOOP("Quorvane", "Audio")},
+            {ui.documentButton, ui.documentFrame, QT_TRANSLATE_NOOP("Quorvane", "Documents")},
+            {ui.otherButton, ui.OtherFrame, QT_TRANSLATE_NOOP("Quorvane", "Other files")}};
+}
+
+// Checks the button of the body shown and unchecks the others of its page.
+void checkViewButton(Ui::QuorvaneClass& ui, const QList<QFrame*>& page, QFrame* shown) {
+    for (const ViewButton& view : viewButtons(ui))
+        if (page.contains(view.frame))
+            view.button->setChecked(view.frame == shown);
+}
 
 template <typename Record> void deleteWithRecords(QList<Record*>*& list) {
     if (!list)
@@ -81,6 +112,31 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
     connect(ui.documentTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickDocumentTabelWidget);
     connect(ui.deletediskTableWidget, &QTableWidget::itemClicked, this,
             &Quorvane::ClickDeleteDiskTabelWidget);
+    connect(ui.MMSTableWidget, &QTableWidget::itemClicked, this, &Quorvane::ClickMMSTabelWidget);
+    // The panes follow the current row also when the keyboard moves it.
+    const QList<QPair<QTableWidget*, void (Quorvane::*)(QTableWidgetItem*)>> panes = {
+        {ui.ContentTableWidget, &Quorvane::ClickContentTabelWidget},
+        {ui.contantTableWidget, &Quorvane::ClickedContactTabelWidget},
+        {ui.messageTableWidget, &Quorvane::ClickMessageTabelWidget},
+        {ui.noteTableWidget, &Quorvane::ClickNoteTabelWidget},
+        {ui.MMSTableWidget, &Quorvane::ClickMMSTabelWidget},
+        {ui.imageTableWidget, &Quorvane::ClickimageTypeTabelWidget},
+        {ui.OtherTableWidget, &Quorvane::ClickOtherTypeTabelWidget},
+        {ui.AudioTableWidget, &Quorvane::ClickedAudioTypeTabelWidget},
+        {ui.videoTableWidget, &Quorvane::ClickVideoTypeTabelWidget},
+        {ui.documentTableWidget, &Quorvane::ClickDocumentTabelWidget},
+        {ui.deletediskTableWidget, &Quorvane::ClickDeleteDiskTabelWidget}};
+    for (const auto& pane : panes)
+        WindowManners::followCurrentRow(
+            pane.first, [this, slot = pane.second](QTableWidgetItem* item) { (this->*slot)(item); });
+
+    WindowManners::makeWholeCardClickable(ui.SelectButton, {ui.label_3, ui.label_4, ui.label_5});
+    WindowManners::makeWholeCardClickable(ui.cardButton, {ui.label_9, ui.label_10, ui.label_11});
+    for (const ViewButton& view : viewButtons(ui))
+        WindowManners::makeViewButton(view.button, tr(view.name));
+    for (QPushButton* button : {ui.HomeButton, ui.SaveButton, ui.scanDiskButton, ui.diskHomeButton,
+                                ui.diskScanHomeButton, ui.recoverDiskButton, ui.scanStopBtn})
+        WindowManners::pressOnReturn(button);
 
     imageViewFilled = false;
     videoViewFilled = false;
@@ -196,21 +252,36 @@ void Quorvane::showPage(QFrame* page) {
 }
 
 void Quorvane::showBackupBody(QFrame* body) {
-    for (QFrame* frame : {ui.ScanFrame, ui.ContentStoreFrame, ui.ContactFrame, ui.MessageFrame, ui.NoteFrame,
-                          ui.callFrame, ui.CaldFrame, ui.MMSFrame})
+    const QList<QFrame*> bodies = {ui.ScanFrame, ui.ContentStoreFrame, ui.ContactFrame, ui.MessageFrame,
+                                   ui.NoteFrame, ui.callFrame,         ui.CaldFrame,    ui.MMSFrame};
+    for (QFrame* frame : bodies)
         if (frame != body)
             frame->hide();
     if (body)
         body->show();
+    checkViewButton(ui, bodies, body);
 }
 
 void Quorvane::showCardBody(QFrame* body) {
-    for (QFrame* frame :
-         {ui.diskScanFrame, ui.ImageFrame, ui.AudioFrame, ui.VideoFrame, ui.documentFrame, ui.OtherFrame})
+    const QList<QFrame*> bodies = {ui.diskScanFrame, ui.ImageFrame,    ui.AudioFrame,
+                                   ui.VideoFrame,    ui.documentFrame, ui.OtherFrame};
+    for (QFrame* frame : bodies)
         if (frame != body)
             frame->hide();
     if (body)
         body->show();
+    checkViewButton(ui, bodies, body);
+}
+
+QString Quorvane::dialogFolder() const {
+    if (!m_lastFolder.isEmpty() && QDir(m_lastFolder).exists())
+        return m_lastFolder;
+    return QDir::homePath();
+}
+
+void Quorvane::rememberFolder(const QString& folder) {
+    if (!folder.isEmpty())
+        m_lastFolder = folder;
 }
 
 void Quorvane::centreWindow() {

@@ -7,7 +7,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "card/ScanEstimate.h"
 #include "ui_Quorvane.h"
+
+#include <QElapsedTimer>
 
 class QTableWidgetItem;
 class QTimer;
@@ -122,6 +125,8 @@ class Quorvane : public QMainWindow {
     void ClickVideoTypeTabelWidget(QTableWidgetItem* item);
     void ClickDocumentTabelWidget(QTableWidgetItem* item);
     void ClickDeleteDiskTabelWidget(QTableWidgetItem* item);
+    // The MMS pane: the part's picture (or text) and the whole recipient list.
+    void ClickMMSTabelWidget(QTableWidgetItem* item);
 
     void singalDiskFileProgressHandle(int value);
     void signalDiskFinishHandle();
@@ -161,6 +166,14 @@ class Quorvane : public QMainWindow {
     void setUpDetailPanes();
     QLabel* m_contactMoreLabel = nullptr;
     QLabel* m_messageDetailsLabel = nullptr;
+    // File dialogs start in the user's home, then in the folder last chosen in any of them.
+    QString dialogFolder() const;
+    void rememberFolder(const QString& folder);
+    QString m_lastFolder;
+    // The MMS pane's picture and text, made on first use.
+    void ensureMmsPane();
+    QLabel* m_mmsImageLabel = nullptr;
+    QLabel* m_mmsDetailLabel = nullptr;
 
     // Card pages: the "Open disk image..." and "Stop" buttons and two status lines beyond the
     // Designer form, and the worker that writes recovered files, made on first use by the card code.
@@ -171,6 +184,14 @@ class Quorvane : public QMainWindow {
     // The kind's view, filled on first display; the kind's share of a found file.
     void showKindView(FoundFileKind kind);
     void collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node);
+    // Kind views: the name and size filter, the note of an empty view, the tick-all box and Space on
+    // the selected rows; made with the other card widgets.
+    void ensureKindTools();
+    void applyKindFilter(FoundFileKind kind);
+    void updateScanProgressLine();
+    quorvane::card::ScanEstimate m_scanEstimate;
+    QElapsedTimer m_scanClock;
+    QLabel* m_scanProgressLabel = nullptr;
     QPushButton* m_openDiskImageButton = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;

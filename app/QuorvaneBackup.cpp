@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QProgressBar>
 #include <QToolTip>
 
 #include <cstdio>
@@ -22,22 +24,24 @@ namespace {
 // The waiting label's own text, kept on the label the first time it is replaced by a failure line.
 const char* const kWaitingTextProperty = "quorvaneWaitingText";
 
-void showOpeningState(QLabel* label, const BackupOpening::PreparedBackup& prepared) {
+// A failure line stands alone: a progress bar beside it would pass for work going on.
+void showOpeningState(QLabel* label, QProgressBar* bar, const BackupOpening::PreparedBackup& prepared) {
     if (!label->property(kWaitingTextProperty).isValid())
         label->setProperty(kWaitingTextProperty, label->text());
-    if (prepared.failure == BackupOpening::OpeningFailure::None)
-        label->setText(label->property(kWaitingTextProperty).toString());
-    else
-        label->setText(BackupOpening::failureText(prepared));
+    const bool opened = prepared.failure == BackupOpening::OpeningFailure::None;
+    label->setText(opened ? label->property(kWaitingTextProperty).toString()
+                          : BackupOpening::failureText(prepared));
+    bar->setVisible(opened);
 }
 
 } // namespace
 
 void Quorvane::SelectBlackBerryAction() {
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, tr("Open File"), "/home", tr("Images (*.bbb *.ipd)"));
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Open File"), dialogFolder(),
+                                                        tr("BlackBerry backups (*.bbb *.ipd)"));
     if (chosen.isEmpty())
         return;
+    rememberFolder(QFileInfo(chosen).absolutePath());
 
     // Unique connections: a second opening must not deliver each record twice.
     connect(bbScanThread, &PRBBScanThread::singalProgress, this, &Quorvane::singalProgressHandle,
@@ -78,7 +82,7 @@ void Quorvane::SelectBlackBerryAction() {
         bbScanThread->start(QThread::InheritPriority);
     }
     m_scanProblemShown = false;
-    showOpeningState(ui.label_8, prepared);
+    showOpeningState(ui.label_8, ui.progressBar, prepared);
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
     centreWindow();
@@ -161,10 +165,12 @@ void Quorvane::forgetBackupRecords() {
 }
 
 void Quorvane::ClickSaveAction() {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, tr("Open Directory"), "/home", QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, tr("Export to folder"), dialogFolder(),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (chosen.isEmpty())
         return;
+    rememberFolder(chosen);
     const BackupRecords records{*callLogList, *contactList,  *smsList,    *mmsList,
                                 *noteList,    *calendarList, *contentList};
     const QString exportFolder = BackupExport::exportFolderFor(chosen);
@@ -265,6 +271,38 @@ void Quorvane::ClickMessageTabelWidget(QTableWidgetItem* item) {
     m_messageDetailsLabel->setText(CategoryViews::messageDetails(*smsList->at(index)));
 }
 
+void Quorvane::ensureMmsPane() {
+    if (m_mmsImageLabel)
+        return;
+    m_mmsImageLabel = new QLabel(ui.MMSFrame);
+    m_mmsImageLabel->setObjectName(QStringLiteral("MMSImagelab"));
+    m_mmsImageLabel->setGeometry(640, 10, 201, 161);
+    m_mmsImageLabel->setAlignment(Qt::AlignCenter);
+    m_mmsImageLabel->show();
+    m_mmsDetailLabel = new QLabel(ui.MMSFrame);
+    m_mmsDetailLabel->setObjectName(QStringLiteral("MMSDetaillab"));
+    m_mmsDetailLabel->setGeometry(640, 180, 201, 245);
+    m_mmsDetailLabel->setWordWrap(true);
+    m_mmsDetailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_mmsDetailLabel->setTextFormat(Qt::PlainText);
+    m_mmsDetailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_mmsDetailLabel->show();
+}
+
+void Quorvane::ClickMMSTabelWidget(QTableWidgetItem* item) {
+    const int index = CategoryViews::listIndexOf(item, mmsList->size());
+    if (index < 0)
+        return;
+    ensureMmsPane();
+    const PRBlackBerryMMSMessageNode& mms = *mmsList->at(index);
+    const QImage picture = CategoryViews::mmsPicture(mms);
+    if (picture.isNull())
+        m_mmsImageLabel->clear();
+    else
+        m_mmsImageLabel->setPixmap(QPixmap::fromImage(picture));
+    m_mmsDetailLabel->setText(CategoryViews::mmsDetails(mms));
+}
+
 void Quorvane::ClickNoteTabelWidget(QTableWidgetItem* item) {
     const int index = CategoryViews::listIndexOf(item, noteList->size());
     if (index < 0)
@@ -311,5 +349,6 @@ void Quorvane::signalFinishHandle() {
 void Quorvane::showScanProblem(const QString& line) {
     m_scanProblemShown = true;
     ui.label_8->setText(line);
+    ui.progressBar->hide();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }

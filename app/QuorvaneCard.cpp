@@ -8,18 +8,22 @@
 #include "card/DiskPartitionNode.h"
 #include "card/FileTypeCatalogue.h"
 #include "card/FormatFileSize.h"
+#include "card/FoundFileFilter.h"
 #include "card/PartitionListing.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
+#include "viewing/CategoryViews.h"
 
 #include <QApplication>
-#include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <array>
 
@@ -203,25 +207,27 @@ struct CardKindView {
     QLabel* size;
     QLabel* source;
     void (Quorvane::*collect)(ZDQuickScanFileNode* node);
+    QCheckBox* tickAll;
 };
 
 std::array<CardKindView, 5> cardKindViews(Quorvane* w) {
     Ui::QuorvaneClass& ui = w->ui;
     const std::array<CardKindView, 5> views = {{
         {&kCardKinds[0], ui.imageButton, ui.ImageFrame, ui.imageTableWidget, w->imageFileList,
-         &w->imageViewFilled, nullptr, nullptr, nullptr, &Quorvane::ScanQuickImageFileNodeHandle},
+         &w->imageViewFilled, nullptr, nullptr, nullptr, &Quorvane::ScanQuickImageFileNodeHandle,
+         ui.checkBox_Image},
         {&kCardKinds[1], ui.videoButton, ui.VideoFrame, ui.videoTableWidget, w->videoFileList,
          &w->videoViewFilled, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab,
-         &Quorvane::ScanQuickVideoFileNodeHandle},
+         &Quorvane::ScanQuickVideoFileNodeHandle, ui.checkBox_Video},
         {&kCardKinds[2], ui.audioButton, ui.AudioFrame, ui.AudioTableWidget, w->audioFileList,
          &w->audioViewFilled, ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab,
-         &Quorvane::ScanQuickAudioFileNodeHandle},
+         &Quorvane::ScanQuickAudioFileNodeHandle, ui.checkBox_Audio},
         {&kCardKinds[3], ui.documentButton, ui.documentFrame, ui.documentTableWidget, w->documentFileList,
          &w->documentViewFilled, ui.DocumentFileNamelab, ui.DocumentFileSizelab, ui.DocumentFileSourcelab,
-         &Quorvane::ScanQuickDocumentFileNodeHandle},
+         &Quorvane::ScanQuickDocumentFileNodeHandle, ui.checkBox_Document},
         {&kCardKinds[4], ui.otherButton, ui.OtherFrame, ui.OtherTableWidget, w->otherFileList,
          &w->otherViewFilled, ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab,
-         &Quorvane::ScanQuickDiskFileNodeHandle},
+         &Quorvane::ScanQuickDiskFileNodeHandle, ui.checkBox_Other},
     }};
     return views;
 }
@@ -241,7 +247,143 @@ void setCardButtonsEnabled(Quorvane* w, bool enabled) {
         view.button->setEnabled(enabled);
 }
 
+// Sets the boxes of rows at once: one repaint instead of one change announced per row.
+void setTicks(QTableWidget* table, const QList<int>& rows, Qt::CheckState state) {
+    QAbstractItemModel* model = table->model();
+    const bool blocked = model->blockSignals(true);
+    for (int r : rows)
+        if (QTableWidgetItem* first = table->item(r, 0))
+            first->setCheckState(state);
+    model->blockSignals(blocked);
+    table->viewport()->update();
+}
+
+QList<int> shownRows(const QTableWidget* table) {
+    QList<int> rows;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!table->isRowHidden(r))
+            rows.append(r);
+    return rows;
+}
+
+// The tick-all box is ticked when every row shown is, and there is one.
+void showTickAllState(const CardKindView& view) {
+    const QList<int> rows = shownRows(view.table);
+    bool all = !rows.isEmpty();
+    for (int r : rows)
+        all = all && view.table->item(r, 0) && view.table->item(r, 0)->checkState() == Qt::Checked;
+    view.tickAll->setChecked(all);
+}
+
+// Space ticks every selected row (or unticks them when all are ticked), not only the current one.
+class SpaceTicksSelection : public QObject {
+  public:
+    SpaceTicksSelection(QTableWidget* table, std::function<void()> changed)
+        : QObject(table), m_table(table), m_changed(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        QList<int> rows;
+        for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+            rows.append(index.row());
+        if (rows.isEmpty())
+            return false;
+        bool allTicked = true;
+        for (int r : rows)
+            allTicked = allTicked && m_table->item(r, 0) && m_table->item(r, 0)->checkState() == Qt::Checked;
+        setTicks(m_table, rows, allTicked ? Qt::Unchecked : Qt::Checked);
+        m_changed();
+        return true;
+    }
+
+  private:
+    QTableWidget* m_table;
+    std::function<void()> m_changed;
+};
+
+QString kindFilesText(const CardKindRow& row) {
+    return QString::fromLatin1(row.name);
+}
+
 } // namespace
+
+void Quorvane::ensureKindTools() {
+    for (const CardKindView& view : cardKindViews(this)) {
+        const QString kind = kindFilesText(*view.row);
+        auto* name = new QLineEdit(view.frame);
+        name->setObjectName(kind + QStringLiteral("NameFilter"));
+        name->setGeometry(400, 104, 190, 24);
+        name->setPlaceholderText(tr("Filter by name"));
+        name->setClearButtonEnabled(true);
+        name->setToolTip(tr("Show only the files whose name holds this text"));
+        name->show();
+        auto* size = new QSpinBox(view.frame);
+        size->setObjectName(kind + QStringLiteral("MinimumSize"));
+        size->setGeometry(600, 104, 180, 24);
+        size->setRange(0, 1000 * 1000 * 1000);
+        size->setPrefix(tr("At least "));
+        size->setSuffix(tr(" KB"));
+        size->setToolTip(tr("Show only the files of at least this size"));
+        size->show();
+        auto* empty = new QLabel(view.frame);
+        empty->setObjectName(kind + QStringLiteral("Emptylab"));
+        empty->setGeometry(0, 170, 851, 40);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("background: transparent;\nfont: 75 10pt \"Lucida Bright\";"));
+        empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+        empty->hide();
+
+        const FoundFileKind kindId = view.row->kind;
+        connect(name, &QLineEdit::textChanged, this, [this, kindId] { applyKindFilter(kindId); });
+        connect(size, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                [this, kindId] { applyKindFilter(kindId); });
+        view.tickAll->setToolTip(tr("Tick or untick every file shown"));
+        // The same face as the rows' boxes below it, and above the header it sits on.
+        view.tickAll->setStyleSheet(
+            view.tickAll->styleSheet() +
+            QStringLiteral(
+                "\nQCheckBox::indicator{width:12px;\nheight:12px;\nbackground:white;\n"
+                "border:1px solid #5b6b7a;\nborder-radius:2px;}\n"
+                "QCheckBox::indicator:checked{border:1px solid #0e5a63;\n"
+                "image:url(:/qt-project.org/styles/commonstyle/images/standardbutton-apply-16.png);}"));
+        view.tickAll->raise();
+        connect(view.tickAll, &QCheckBox::clicked, this, [this, kindId](bool ticked) {
+            const CardKindView v = cardKindView(this, kindId);
+            setTicks(v.table, shownRows(v.table), ticked ? Qt::Checked : Qt::Unchecked);
+            showTickAllState(v);
+        });
+        connect(view.table, &QTableWidget::itemChanged, this,
+                [this, kindId] { showTickAllState(cardKindView(this, kindId)); });
+        view.table->installEventFilter(new SpaceTicksSelection(
+            view.table, [this, kindId] { showTickAllState(cardKindView(this, kindId)); }));
+    }
+}
+
+void Quorvane::applyKindFilter(FoundFileKind kind) {
+    const CardKindView view = cardKindView(this, kind);
+    const QString kindName = kindFilesText(*view.row);
+    FoundFileFilter filter;
+    if (auto* name = view.frame->findChild<QLineEdit*>(kindName + QStringLiteral("NameFilter")))
+        filter.name = name->text().trimmed();
+    if (auto* size = view.frame->findChild<QSpinBox*>(kindName + QStringLiteral("MinimumSize")))
+        filter.minimumBytes = quint64(size->value()) * 1024;
+    int shown = 0;
+    for (int r = 0; r < view.table->rowCount(); ++r) {
+        const int index = recordIndexOf(view.table->item(r, 0));
+        const bool takes = index >= 0 && index < view.list->size() && filter.takes(*view.list->at(index));
+        view.table->setRowHidden(r, !takes);
+        shown += takes ? 1 : 0;
+    }
+    if (auto* empty = view.frame->findChild<QLabel*>(kindName + QStringLiteral("Emptylab"))) {
+        empty->setText(view.table->rowCount() == 0 ? tr("No %1 files were found in this scan.").arg(kindName)
+                                                   : tr("No %1 file matches the filter.").arg(kindName));
+        empty->setVisible(shown == 0);
+    }
+    showTickAllState(view);
+}
 
 void Quorvane::ensureCardWidgets() {
     if (m_openDiskImageButton)
@@ -281,6 +423,17 @@ void Quorvane::ensureCardWidgets() {
         m_stopRecoveryButton->setEnabled(false);
     });
 
+    m_scanProgressLabel = new QLabel(ui.diskScanFrame);
+    m_scanProgressLabel->setObjectName(QStringLiteral("scanProgresslab"));
+    m_scanProgressLabel->setGeometry(80, 30, 680, 44);
+    m_scanProgressLabel->setWordWrap(true);
+    m_scanProgressLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scanProgressLabel->setStyleSheet(
+        QStringLiteral("background: transparent;\nfont: 75 10pt \"Lucida Bright\";"));
+    m_scanProgressLabel->show();
+
+    ensureKindTools();
+
     // The scan screen's waiting text is replaced when a scan cannot start; keep the original.
     ui.label_14->setProperty(kWaitingTextProperty, ui.label_14->text());
 }
@@ -297,19 +450,26 @@ void Quorvane::ScanBlackBerryCardAction() {
     centreWindow();
     fillPartitionTable(ui.deletediskTableWidget, *partitionList, selectedPartition);
     m_openDiskImageButton->setEnabled(m_recoveryLib != nullptr);
-    m_diskListStatusLabel->setText(m_recoveryLib ? QString()
-                                                 : tr("The recovery engine could not be loaded: no card or "
-                                                      "disk image can be listed."));
+    if (!m_recoveryLib)
+        m_diskListStatusLabel->setText(
+            tr("The recovery engine could not be loaded: no card or disk image can be listed."));
+    else if (partitionList->isEmpty())
+        m_diskListStatusLabel->setText(
+            tr("No memory card was found. Put the card into a card reader and open Memory Card Recovery "
+               "again, or add a copy of the card with \"Open disk image...\"."));
+    else
+        m_diskListStatusLabel->clear();
 }
 
 void Quorvane::OpenDiskImageAction() {
     if (!m_recoveryLib)
         return;
     const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open disk image"), QStringLiteral("/home"),
+        this, tr("Open disk image"), dialogFolder(),
         tr("Disk images (*.img *.dd *.raw *.bin *.iso *.dmg *.001);;All files (*)"));
     if (path.isEmpty())
         return;
+    rememberFolder(QFileInfo(path).absolutePath());
     int added = 0;
     if (m_recoveryLib->AddDiskImage(path.toUtf8().constData(), &added) != 0) {
         const QString reason = engineErrorText(m_recoveryLib);
@@ -348,6 +508,18 @@ void Quorvane::ClickDeleteDiskTabelWidget(QTableWidgetItem* item) {
 
 void Quorvane::ScanBlackBerryMemoryCardAction() {
     ensureCardWidgets();
+    const DiskPartitionNode* chosen = selectedPartition >= 0 && selectedPartition < partitionList->size()
+                                          ? partitionList->at(selectedPartition)
+                                          : nullptr;
+    IDiskPartition* partition = nullptr;
+    if (chosen && chosen->libraryIndex >= 0 && chosen->libraryIndex < kPartitionTableSize)
+        partition = m_partitionTable[chosen->libraryIndex];
+    // Without a partition there is nothing to scan: the user stays where the choice is made.
+    if (!partition) {
+        m_diskListStatusLabel->setText(tr("Choose a partition first"));
+        return;
+    }
+
     showPage(ui.diskResultframe);
     ui.ScanFrame->hide();
     showCardBody(ui.diskScanFrame);
@@ -357,6 +529,7 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
     ui.allfileSizelab->setText(QStringLiteral("0KB"));
     ui.diskProgressBar->setValue(0);
     m_recoveryStatusLabel->clear();
+    m_scanProgressLabel->clear();
 
     // Nothing can start: say why on the scan screen and let the user go home.
     auto cannotStart = [this](const QStringList& why) {
@@ -364,18 +537,6 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
         ui.diskScanHomeButton->setEnabled(true);
     };
 
-    const DiskPartitionNode* chosen = selectedPartition >= 0 && selectedPartition < partitionList->size()
-                                          ? partitionList->at(selectedPartition)
-                                          : nullptr;
-    IDiskPartition* partition = nullptr;
-    if (chosen && chosen->libraryIndex >= 0 && chosen->libraryIndex < kPartitionTableSize)
-        partition = m_partitionTable[chosen->libraryIndex];
-    if (!partition) {
-        cannotStart({tr("No partition was chosen."),
-                     tr("Go back with the home button, open Memory Card Recovery again and click the row of "
-                        "the card before scanning.")});
-        return;
-    }
     if (!m_recoveryLib) {
         cannotStart({tr("The recovery engine could not be loaded, so the card cannot be read.")});
         return;
@@ -410,11 +571,17 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
     quickScanThread->partition = partition;
     quickScanThread->clearStop();
 
+    // No file types are asked for: the engine then reports every file it finds, and each lands in
+    // exactly one kind, "other" taking what no other kind claims. Asking for the catalogue would hide
+    // the files no kind names (a .txt, a name without extension) from the views altogether.
     IScanParam* param = nullptr;
-    if (scanner->GetScanParam(&param) == 0 && param) {
-        AddFileTypeToScan(param);
+    if (scanner->GetScanParam(&param) == 0 && param)
         param->SetScanMode(2);
-    }
+    const bool hasFileSystem = chosen->fileSystemName != FileSystemName(kFsUnknown) &&
+                               chosen->fileSystemName != FileSystemName(kFsUnallocated);
+    m_scanClock.start();
+    m_scanEstimate.start(chosen->size, hasFileSystem, 0);
+    updateScanProgressLine();
     quickScanThread->start(QThread::InheritPriority);
     updateTimer->start(1000);
 }
@@ -425,6 +592,15 @@ void Quorvane::AddFileTypeToScan(IScanParam* param) {
 
 void Quorvane::singalDiskFileProgressHandle(int value) {
     ui.diskProgressBar->setValue(value);
+    if (m_scanClock.isValid()) {
+        m_scanEstimate.progress(value, m_scanClock.elapsed());
+        updateScanProgressLine();
+    }
+}
+
+void Quorvane::updateScanProgressLine() {
+    if (m_scanProgressLabel && m_scanClock.isValid())
+        m_scanProgressLabel->setText(m_scanEstimate.line(foundFileCount, m_scanClock.elapsed()));
 }
 
 void Quorvane::collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node) {
@@ -456,6 +632,7 @@ void Quorvane::ScanQuickDiskFileNodeHandle(ZDQuickScanFileNode* node) {
 void Quorvane::TimerUpdate() {
     ui.allfilecountlab->setText(QString::number(foundFileCount));
     ui.allfileSizelab->setText(FormatFileSizeText(foundFileBytes));
+    updateScanProgressLine();
 }
 
 void Quorvane::signalDiskFinishHandle() {
@@ -463,6 +640,13 @@ void Quorvane::signalDiskFinishHandle() {
         updateTimer->stop();
     setCardButtonsEnabled(this, true);
     ui.diskProgressBar->setValue(0);
+    m_scanClock.invalidate();
+    // A stopped scan shows what it found so far; the line says that there may be more.
+    if (quickScanThread->stop && m_recoveryStatusLabel)
+        m_recoveryStatusLabel->setText(
+            foundFileCount == 1
+                ? tr("Scan stopped: 1 file was found before stopping.")
+                : tr("Scan stopped: %1 files were found before stopping.").arg(foundFileCount));
     ClickImageAction();
 }
 
@@ -503,6 +687,8 @@ void Quorvane::showKindView(FoundFileKind kind) {
         return;
     fillFoundFileTable(view.table, *view.list);
     *view.filled = true;
+    ensureCardWidgets();
+    applyKindFilter(kind);
 }
 
 void Quorvane::ClickImageAction() {
@@ -537,22 +723,6 @@ void showDetails(QTableWidgetItem* item, const CardKindView& view) {
     view.source->setText(QStringLiteral("Source Path: ") + node->path);
 }
 
-// Decodes a preview, letting the bytes tell the format. A picture whose declared dimensions would
-// need an outsized bitmap is not decoded: the file size limit alone does not bound that.
-QImage decodePreview(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > 100ll * 1000 * 1000)
-        return QImage();
-    return reader.read();
-}
-
 } // namespace
 
 void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
@@ -561,12 +731,12 @@ void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
         return;
     const ZDQuickScanFileNode* node = imageFileList->at(index);
     ui.filelocation->setText(QStringLiteral("File Location: ") + node->path);
-    const QImage image = decodePreview(ReadFoundFileForPreview(scanDiskScanner, node->file, node->size));
+    const QImage image =
+        CategoryViews::decodePicture(ReadFoundFileForPreview(scanDiskScanner, node->file, node->size));
     if (image.isNull())
         ui.previewImagelab->setPixmap(QPixmap(QStringLiteral(":/Quorvane/Skin/contact.png")));
     else
-        ui.previewImagelab->setPixmap(
-            QPixmap::fromImage(image.scaled(180, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        ui.previewImagelab->setPixmap(QPixmap::fromImage(CategoryViews::fitPicture(image, QSize(180, 120))));
 }
 
 void Quorvane::ClickVideoTypeTabelWidget(QTableWidgetItem* item) {
@@ -589,11 +759,19 @@ void Quorvane::ClickRecoveryAction() {
     ensureCardWidgets();
     if (m_recoveryThread->isRunning())
         return;
+    bool anyTicked = false;
+    for (const CardKindView& view : cardKindViews(this))
+        anyTicked = anyTicked || !tickedRecords(view.table, view.list->size()).isEmpty();
+    if (!anyTicked) {
+        m_recoveryStatusLabel->setText(tr("Tick the files to recover"));
+        return;
+    }
     const QString dir =
-        QFileDialog::getExistingDirectory(this, tr("Open Directory"), QStringLiteral("/home"),
+        QFileDialog::getExistingDirectory(this, tr("Recover to folder"), dialogFolder(),
                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (dir.isEmpty())
         return;
+    rememberFolder(dir);
     recoverDir = dir + QStringLiteral("/Quorvane");
     QDir().mkpath(recoverDir);
 

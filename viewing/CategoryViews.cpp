@@ -2,9 +2,13 @@
 
 #include "viewing/RecordTexts.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QImageReader>
+#include <QPainter>
 #include <QTableWidget>
+#include <QTextCodec>
 
 namespace CategoryViews {
 
@@ -182,10 +186,35 @@ QString messageDetails(const PRBlackBerrySMSMessageNode& message) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QImage fitPicture(const QImage& image, const QSize& box) {
+    if (image.isNull() || box.isEmpty())
+        return QImage();
+    const QImage scaled = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage framed(box, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    painter.drawImage((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled);
+    return framed;
+}
+
+QImage decodePicture(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > 100ll * 1000 * 1000)
+        return QImage();
+    return reader.read();
+}
+
 QImage contactPicture(const PRBlackBerryContactNode& contact) {
     if (contact.photo.isNull())
         return QImage(":/Quorvane/Skin/contact.png");
-    return contact.photo.scaled(130, 100, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return fitPicture(contact.photo, QSize(130, 100));
 }
 
 bool isPreviewedImage(const QString& fileName) {
@@ -200,10 +229,28 @@ bool isPreviewedImage(const QString& fileName) {
 QImage contentPreview(const PRBlackBerryContentNode& content) {
     if (!isPreviewedImage(content.fileName))
         return QImage(":/Quorvane/Skin/documentImg.png");
-    const QImage image = QImage::fromData(content.data);
-    if (image.isNull())
-        return QImage();
-    return image.scaled(201, 161, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return fitPicture(decodePicture(content.data), QSize(201, 161));
+}
+
+QImage mmsPicture(const PRBlackBerryMMSMessageNode& mms) {
+    return fitPicture(decodePicture(mms.contentData), QSize(201, 161));
+}
+
+QString mmsDetails(const PRBlackBerryMMSMessageNode& mms) {
+    QStringList lines;
+    lines << QStringLiteral("To: ") + mms.number;
+    lines << QStringLiteral("Part: ") + mms.contentDataName;
+    // A text part is UTF-8 up to its first NUL; a picture or other binary part has no text to show.
+    if (mmsPicture(mms).isNull() && !mms.contentData.isEmpty()) {
+        const int end = mms.contentData.indexOf('\0');
+        const QByteArray text = end < 0 ? mms.contentData : mms.contentData.left(end);
+        QTextCodec::ConverterState state;
+        const QString decoded =
+            QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
+        if (state.invalidChars == 0)
+            lines << QString() << decoded;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace CategoryViews

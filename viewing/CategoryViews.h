@@ -84,14 +84,27 @@ QStringList contactMoreLines(const PRBlackBerryContactNode& contact);
 // "Caption: value" line each, the lines the record does not fill left out.
 QString messageDetails(const PRBlackBerrySMSMessageNode& message);
 
-// The contact's photo at 130 x 100, or the skin's contact picture when it has none.
+// image scaled to fit box whole, its proportions kept, centred on a transparent picture of the box's size.
+QImage fitPicture(const QImage& image, const QSize& box);
+
+// bytes decoded as a picture, the format told by the bytes; a null image when they hold none, or when the
+// picture they declare would need an outsized bitmap (the byte count alone does not bound that).
+QImage decodePicture(const QByteArray& bytes);
+
+// The contact's photo fitted into 130 x 100, or the skin's contact picture when it has none.
 QImage contactPicture(const PRBlackBerryContactNode& contact);
 
 // True when the file name's extension (after its last dot) names an image the preview decodes.
 bool isPreviewedImage(const QString& fileName);
 
-// A content-store file's preview: its data decoded as an image at 201 x 161 for the image
+// A content-store file's preview: its data decoded as an image fitted into 201 x 161 for the image
 // extensions (a null image when the data does not decode), else the skin's document picture.
 QImage contentPreview(const PRBlackBerryContentNode& content);
+
+// An MMS part's picture fitted into 201 x 161, or a null image when the part holds no picture.
+QImage mmsPicture(const PRBlackBerryMMSMessageNode& mms);
+
+// The MMS pane's text: every recipient, the part's name, and the part's text when it is one.
+QString mmsDetails(const PRBlackBerryMMSMessageNode& mms);
 
 } // namespace CategoryViews

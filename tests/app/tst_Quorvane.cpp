@@ -436,7 +436,9 @@ void tst_Quorvane::styleSheets() {
     QFETCH(QString, sheet);
     const QWidget* widget = m_window->findChild<QWidget*>(QTest::currentDataTag());
     QVERIFY(widget);
-    QCOMPARE(widget->styleSheet(), sheet);
+    // The form's sheet stands whole at the start; the window adds its focus, checked and overlay rules
+    // after it.
+    QCOMPARE(widget->styleSheet().left(sheet.size()), sheet);
 }
 
 void tst_Quorvane::skinImages_data() {

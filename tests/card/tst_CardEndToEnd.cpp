@@ -93,6 +93,9 @@ void tst_CardEndToEnd::initTestCase() {
     // Larger than one read of the copy loop.
     m_deleted.insert("big_camera_photo.jpg", SampleFiles::make("jpg", 700000, 7));
     m_deleted.insert("voice_note_01.mp3", SampleFiles::make("mp3", 40000, 3));
+    // Files no kind names: a text file and a name without extension.
+    m_deleted.insert("shopping_list.txt", QByteArray("milk\r\nbread\r\n").repeated(40));
+    m_deleted.insert("card_notes", QByteArray("written on the handset\n").repeated(30));
     const QByteArray kept = SampleFiles::make("pdf", 5000, 5);
     QStringList sources;
     for (auto it = m_deleted.constBegin(); it != m_deleted.constEnd(); ++it) {
@@ -138,9 +141,12 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     QCOMPARE(widget<QLabel>("filelocation")->text(),
              QStringLiteral("File Location: /BlackBerry/pictures/holiday_picture.png"));
     const QImage preview = widget<QLabel>("previewImagelab")->pixmap(Qt::ReturnByValue).toImage();
+    // 4:3 fitted into 3:2: 160 x 120 in the middle, a transparent band either side.
     QCOMPARE(preview.size(), QSize(180, 120));
-    QCOMPARE(QColor(preview.pixel(10, 10)), QColor(Qt::yellow));
-    QCOMPARE(QColor(preview.pixel(170, 110)), QColor(20, 90, 200));
+    QCOMPARE(QColor(preview.pixel(20, 10)), QColor(Qt::yellow));
+    QCOMPARE(QColor(preview.pixel(160, 110)), QColor(20, 90, 200));
+    QCOMPARE(qAlpha(preview.pixel(5, 60)), 0);
+    QCOMPARE(qAlpha(preview.pixel(175, 60)), 0);
 
     tickRow(images, picture);
     tickRow(images, photo);
@@ -150,6 +156,21 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     QVERIFY(note >= 0);
     tickRow(audio, note);
 
+    // Whatever no other kind claims is listed under other files, once.
+    click("otherButton");
+    auto* other = widget<QTableWidget>("OtherTableWidget");
+    for (const char* name : {"shopping_list.txt", "card_notes"}) {
+        int listed = 0;
+        for (const auto* list : {m_window->imageFileList, m_window->videoFileList, m_window->audioFileList,
+                                 m_window->documentFileList, m_window->otherFileList})
+            for (const ZDQuickScanFileNode* node : *list)
+                listed += node->fileName == QLatin1String(name) ? 1 : 0;
+        QVERIFY2(listed == 1, name);
+        const int r = rowOf(other, name);
+        QVERIFY2(r >= 0, name);
+        tickRow(other, r);
+    }
+
     QTemporaryDir out;
     acceptNextFileDialog(out.path());
     click("recoverDiskButton");
@@ -158,7 +179,7 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     for (auto it = m_deleted.constBegin(); it != m_deleted.constEnd(); ++it)
         QVERIFY2(readAll(root + it.key()) == it.value(), qPrintable(it.key()));
     QVERIFY(!QFile::exists(root + QStringLiteral("still_here.pdf")));
-    QVERIFY2(widget<QLabel>("recoverStatuslab")->text().startsWith(QStringLiteral("3 files written")),
+    QVERIFY2(widget<QLabel>("recoverStatuslab")->text().startsWith(QStringLiteral("5 files written")),
              qPrintable(widget<QLabel>("recoverStatuslab")->text()));
     m_window.reset();
 }

@@ -8,11 +8,14 @@
 #include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -85,6 +88,12 @@ class tst_QuorvaneCard : public QObject {
     void cancelledDialogRecoversNothing();
     void openDiskImageAddsItsPartitions();
     void closingDuringScanStopsTheWorker();
+    void scanNeedsAPartition();
+    void emptyPartitionListSaysHowToAddOne();
+    void saveWithNothingTickedAsksForTicks();
+    void scanProgressSaysPhaseBytesFilesAndTime();
+    void tickAllAndFiltersNarrowTheRows();
+    void spaceTicksTheSelectedRowsAndCtrlASelectsAll();
 
   private:
     template <typename T> T* widget(const char* name) {
@@ -209,7 +218,8 @@ void tst_QuorvaneCard::scanStartsInOrderAndOpensImageView() {
         QVERIFY2(!widget<QPushButton>(name)->isEnabled(), name);
     QCOMPARE(m_lib->openedPartitions, QList<IDiskPartition*>({m_lib->partitions[4].get()}));
     QCOMPARE(m_lib->openScanFlags, QList<int>({0x10000}));
-    QCOMPARE(scanner.scanParam.types.size(), 89);
+    // No type is asked for, so that the engine reports every file it finds.
+    QCOMPARE(scanner.scanParam.types.size(), 0);
     QCOMPARE(scanner.scanParam.modes, QList<int>({2}));
 
     QTRY_VERIFY_WITH_TIMEOUT(widget<QFrame>("ImageFrame")->isVisible(), 20000);
@@ -267,6 +277,169 @@ void tst_QuorvaneCard::stopBeforeAnyFile() {
     QCOMPARE(widget<QTableWidget>("imageTableWidget")->rowCount(), 0);
     QVERIFY(m_window->imageViewFilled);
     QCOMPARE(m_window->foundFileCount, 0);
+    QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),
+             QStringLiteral("Scan stopped: 0 files were found before stopping."));
+    QVERIFY(widget<QLabel>("imageEmptylab")->isVisible());
+    QCOMPARE(widget<QLabel>("imageEmptylab")->text(),
+             QStringLiteral("No image files were found in this scan."));
+}
+
+void tst_QuorvaneCard::scanNeedsAPartition() {
+    click("cardButton");
+    click("scanDiskButton");
+    QVERIFY(widget<QFrame>("disklistFrame")->isVisible());
+    QVERIFY(!widget<QFrame>("diskResultframe")->isVisible());
+    QCOMPARE(widget<QLabel>("diskListStatuslab")->text(), QStringLiteral("Choose a partition first"));
+    QCOMPARE(m_lib->scanner.scanCount.load(), 0);
+    QVERIFY(m_lib->openedPartitions.isEmpty());
+    // Choosing one then scans it.
+    clickRow(widget<QTableWidget>("deletediskTableWidget"), 0);
+    scanToTheEnd();
+}
+
+void tst_QuorvaneCard::emptyPartitionListSaysHowToAddOne() {
+    IDiskPartition* offered[kPartitionTableSize];
+    std::copy(std::begin(m_window->m_partitionTable), std::end(m_window->m_partitionTable), offered);
+    std::fill(std::begin(m_window->m_partitionTable), std::end(m_window->m_partitionTable), nullptr);
+    click("cardButton");
+    QCOMPARE(widget<QTableWidget>("deletediskTableWidget")->rowCount(), 0);
+    const QString text = widget<QLabel>("diskListStatuslab")->text();
+    QVERIFY2(text.contains("No memory card was found") && text.contains("Open disk image..."),
+             qPrintable(text));
+    std::copy(std::begin(offered), std::end(offered), m_window->m_partitionTable);
+    click("diskHomeButton");
+    click("cardButton");
+    QVERIFY(widget<QLabel>("diskListStatuslab")->text().isEmpty());
+}
+
+void tst_QuorvaneCard::saveWithNothingTickedAsksForTicks() {
+    m_lib->scanner.reportFile({QStringLiteral("/DCIM/a.jpg"), QByteArray(100, 'a')});
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    bool dialogShown = false;
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, [&dialogShown] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    poll->start(20);
+    click("recoverDiskButton");
+    delete poll;
+    QVERIFY(!dialogShown);
+    QCOMPARE(widget<QLabel>("recoverStatuslab")->text(), QStringLiteral("Tick the files to recover"));
+    QVERIFY(m_window->recoverDir.isEmpty());
+}
+
+void tst_QuorvaneCard::scanProgressSaysPhaseBytesFilesAndTime() {
+    FakeScanner& scanner = m_lib->scanner;
+    scanner.waitForGate = true;
+    scanner.runUntilStopped = true;
+    scanner.addProgress(5);
+    scanner.reportFile({QStringLiteral("/DCIM/a.jpg"), QByteArray(100, 'a')});
+    openPartitionPageAndChoose(0); // 3.69 GB, FAT32
+    click("scanDiskButton");
+    auto* line = widget<QLabel>("scanProgresslab");
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().startsWith("Reading the file system: 0 bytes of 3.69 GB, 0 files found so far"),
+             qPrintable(line->text()));
+    scanner.gate.release();
+    QTRY_VERIFY2(line->text().contains("1 file found so far"), qPrintable(line->text()));
+    QVERIFY2(line->text().contains("Searching free space: 1.85 GB of 3.69 GB"), qPrintable(line->text()));
+    // Once a pace can be told, the line says how long is left.
+    QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(" left") && !line->text().contains("estimating"), 5000);
+    click("scanStopBtn");
+    QTRY_VERIFY_WITH_TIMEOUT(widget<QFrame>("ImageFrame")->isVisible(), 20000);
+    QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),
+             QStringLiteral("Scan stopped: 1 file was found before stopping."));
+}
+
+void tst_QuorvaneCard::tickAllAndFiltersNarrowTheRows() {
+    FakeScanner& scanner = m_lib->scanner;
+    scanner.reportFile({QStringLiteral("/DCIM/small.jpg"), QByteArray(2 * 1024, 's')});
+    scanner.reportFile({QStringLiteral("/DCIM/large.jpg"), QByteArray(200 * 1024, 'l')});
+    scanner.reportFile({QStringLiteral("/DCIM/middle.png"), QByteArray(50 * 1024, 'm')});
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    auto* table = widget<QTableWidget>("imageTableWidget");
+    auto* tickAll = widget<QCheckBox>("checkBox_Image");
+    const auto ticked = [&] {
+        QStringList names;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->checkState() == Qt::Checked)
+                names << table->item(r, 0)->text();
+        names.sort();
+        return names;
+    };
+    const auto shown = [&] {
+        QStringList names;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (!table->isRowHidden(r))
+                names << table->item(r, 0)->text();
+        names.sort();
+        return names;
+    };
+    QTest::mouseClick(tickAll, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(ticked(), QStringList({"large.jpg", "middle.png", "small.jpg"}));
+    QTest::mouseClick(tickAll, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(ticked(), QStringList());
+
+    auto* name = widget<QLineEdit>("imageNameFilter");
+    auto* size = widget<QSpinBox>("imageMinimumSize");
+    QTest::keyClicks(name, "JPG");
+    QCOMPARE(shown(), QStringList({"large.jpg", "small.jpg"}));
+    size->selectAll();
+    QTest::keyClicks(size, "100");
+    QCOMPARE(shown(), QStringList({"large.jpg"}));
+    // The box ticks what is shown, and only that.
+    QTest::mouseClick(tickAll, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(ticked(), QStringList({"large.jpg"}));
+    QVERIFY(tickAll->isChecked());
+    name->clear();
+    size->setValue(0);
+    QCOMPARE(shown().size(), 3);
+    QVERIFY(!tickAll->isChecked());
+    QCOMPARE(ticked(), QStringList({"large.jpg"}));
+
+    // A filter that leaves nothing says so.
+    QTest::keyClicks(name, "zzz");
+    QVERIFY(widget<QLabel>("imageEmptylab")->isVisible());
+    QCOMPARE(widget<QLabel>("imageEmptylab")->text(), QStringLiteral("No image file matches the filter."));
+    name->clear();
+    QVERIFY(!widget<QLabel>("imageEmptylab")->isVisible());
+}
+
+void tst_QuorvaneCard::spaceTicksTheSelectedRowsAndCtrlASelectsAll() {
+    FakeScanner& scanner = m_lib->scanner;
+    for (const char* file : {"/a.doc", "/b.pdf", "/c.xls", "/d.rtf"})
+        scanner.reportFile({QString::fromLatin1(file), QByteArray(10, 'd')});
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    click("documentButton");
+    auto* table = widget<QTableWidget>("documentTableWidget");
+    const auto tickedCount = [&] {
+        int n = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            n += table->item(r, 0)->checkState() == Qt::Checked ? 1 : 0;
+        return n;
+    };
+    clickRow(table, 0);
+    QTest::keyClick(table, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(tickedCount(), 2);
+    QVERIFY(!widget<QCheckBox>("checkBox_Document")->isChecked());
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 4);
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(tickedCount(), 4);
+    QVERIFY(widget<QCheckBox>("checkBox_Document")->isChecked());
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(tickedCount(), 0);
+    // The details follow the keyboard too.
+    clickRow(table, 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(widget<QLabel>("DocumentFileNamelab")->text(), "File Name: " + table->item(1, 0)->text());
 }
 
 void tst_QuorvaneCard::secondScanAfterHomeDeliversEachFileOnce() {
@@ -310,7 +483,6 @@ void tst_QuorvaneCard::scanThatCannotStart_data() {
     QTest::addColumn<int>("openResult");
     QTest::addColumn<QString>("engineText");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no partition chosen") << false << 0 << QString() << "No partition was chosen.";
     QTest::newRow("no rights") << true << -1 << "Permission denied opening /dev/sdb1"
                                << "Permission denied opening /dev/sdb1";
     QTest::newRow("engine gives no reason") << true << 5 << QString() << "administrator rights";
@@ -438,8 +610,11 @@ void tst_QuorvaneCard::imagePreview() {
     QCOMPARE(widget<QLabel>("filelocation")->text(), QStringLiteral("File Location: /DCIM/red.png"));
     QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(180, 120));
     const QImage shown = preview->pixmap(Qt::ReturnByValue).toImage();
-    QCOMPARE(QColor(shown.pixel(170, 110)), QColor(Qt::red));
-    QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::white));
+    // 640 x 480 keeps its proportions in the 180 x 120 box: 160 x 120 between transparent bands.
+    QCOMPARE(QColor(shown.pixel(160, 110)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(15, 5)), QColor(Qt::white));
+    QCOMPARE(qAlpha(shown.pixel(5, 60)), 0);
+    QCOMPARE(qAlpha(shown.pixel(175, 60)), 0);
 
     for (int row : {1, 2, 3}) {
         m_lib->reads.clear();

@@ -52,6 +52,10 @@ class tst_CategoryViews : public QObject {
     void callsWithoutNameShowTheAddressBooksName();
     void furtherContactFieldsAndMessageDetails();
     void contactPicture();
+    void fitPicture_data();
+    void fitPicture();
+    void mmsPane_data();
+    void mmsPane();
     void contentPreview_data();
     void contentPreview();
 };
@@ -231,6 +235,77 @@ void tst_CategoryViews::contactPicture() {
     const QImage shown = CategoryViews::contactPicture(c);
     QCOMPARE(shown.size(), QSize(130, 100));
     QCOMPARE(QColor(shown.pixel(65, 50)), QColor(Qt::red));
+    // 6:1 keeps its proportions: about 22 rows high in the middle, nothing above or below.
+    QCOMPARE(qAlpha(shown.pixel(65, 30)), 0);
+    QCOMPARE(qAlpha(shown.pixel(65, 70)), 0);
+}
+
+void tst_CategoryViews::fitPicture_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QRect>("expected"); // where the picture lands in the box
+    QTest::newRow("circle 320x240 into 201x161")
+        << QSize(320, 240) << QSize(201, 161) << QRect(0, 5, 201, 151);
+    QTest::newRow("square photo into 130x100") << QSize(96, 96) << QSize(130, 100) << QRect(15, 0, 100, 100);
+    QTest::newRow("small picture grows to fit") << QSize(10, 20) << QSize(180, 120) << QRect(60, 0, 60, 120);
+    QTest::newRow("same proportions fill the box")
+        << QSize(360, 240) << QSize(180, 120) << QRect(0, 0, 180, 120);
+}
+
+void tst_CategoryViews::fitPicture() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, box);
+    QFETCH(QRect, expected);
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QImage fitted = CategoryViews::fitPicture(image, box);
+    QCOMPARE(fitted.size(), box);
+    // Opaque exactly over the expected rectangle (its edge rows may blend), transparent outside it.
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const QPoint p(x, y);
+            if (expected.adjusted(1, 1, -1, -1).contains(p))
+                QVERIFY2(qAlpha(fitted.pixel(p)) == 255, qPrintable(QString("%1,%2").arg(x).arg(y)));
+            else if (!expected.adjusted(-1, -1, 1, 1).contains(p))
+                QVERIFY2(qAlpha(fitted.pixel(p)) == 0, qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+void tst_CategoryViews::mmsPane_data() {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("jpeg part") << encoded(picture, "JPEG") << true
+                               << "To: +44 7700 900001, +44 7700 900002\nPart: harbour.jpg";
+    QTest::newRow("text part") << QByteArray("See you at the harbour \xf0\x9f\x98\x80\0\0", 29) << false
+                               << QString::fromUtf8(
+                                      "To: +44 7700 900001, +44 7700 900002\nPart: harbour.jpg\n\n"
+                                      "See you at the harbour \xf0\x9f\x98\x80");
+    QTest::newRow("binary part shows no text") << QByteArray("\xff\xfe\x00\x01", 4) << false
+                                               << "To: +44 7700 900001, +44 7700 900002\nPart: harbour.jpg";
+    QTest::newRow("empty part") << QByteArray() << false
+                                << "To: +44 7700 900001, +44 7700 900002\nPart: harbour.jpg";
+}
+
+void tst_CategoryViews::mmsPane() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, picture);
+    QFETCH(QString, details);
+    PRBlackBerryMMSMessageNode mms;
+    mms.number = "+44 7700 900001, +44 7700 900002";
+    mms.contentDataName = "harbour.jpg";
+    mms.contentData = data;
+    const QImage shown = CategoryViews::mmsPicture(mms);
+    QCOMPARE(!shown.isNull(), picture);
+    if (picture) {
+        QCOMPARE(shown.size(), QSize(201, 161));
+        QCOMPARE(qAlpha(shown.pixel(100, 1)), 0);
+        QCOMPARE(qAlpha(shown.pixel(100, 80)), 255);
+    }
+    QCOMPARE(CategoryViews::mmsDetails(mms), details);
 }
 
 void tst_CategoryViews::contentPreview_data() {

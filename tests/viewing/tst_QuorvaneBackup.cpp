@@ -237,12 +237,14 @@ void tst_QuorvaneBackup::openingFailuresSayWhat() {
     openBackup(window, path);
     QVERIFY(window.ui.ScanFrame->isVisible());
     QCOMPARE(window.ui.label_8->text(), line);
+    QVERIFY(!window.ui.progressBar->isVisible());
     QVERIFY(!window.bbScanThread->isRunning());
     // Home, then a good backup: the waiting text is back and the read goes on as usual.
     QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
     QVERIFY(window.ui.Welcomeframe->isVisible());
     openBackup(window, m_ipd);
     QCOMPARE(window.ui.label_8->text(), waiting);
+    QVERIFY(window.ui.progressBar->isVisible());
     QTRY_VERIFY(window.ui.ContactFrame->isVisible());
     QVERIFY(window.bbScanThread->wait(10000));
 }

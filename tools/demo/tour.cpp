@@ -87,6 +87,7 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(window.ui.calButton, Qt::LeftButton);
     shoot(window, folder, "calendar");
     QTest::mouseClick(window.ui.mmsButton, Qt::LeftButton);
+    clickRow(window.ui.MMSTableWidget, "garden.jpg");
     shoot(window, folder, "mms");
     QTest::mouseClick(window.ui.callButton, Qt::LeftButton);
     shoot(window, folder, "calls");
