@@ -235,7 +235,7 @@ struct Photo {
     QByteArray bytes;
 };
 
-Photo decodePhoto(const QByteArray& bytes) {
+Photo decodeContactPhoto(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -247,11 +247,12 @@ Photo decodePhoto(const QByteArray& bytes) {
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > MaxPhotoPixels)
         return {};
-    if (size.width() > MaxPhotoSide || size.height() > MaxPhotoSide)
-        reader.setScaledSize(size.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return {};
+    // Nearest-pixel scaling: a smooth one of a 4096-pixel picture costs twenty times its decoding.
+    if (image.width() > MaxPhotoSide || image.height() > MaxPhotoSide)
+        image = image.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio, Qt::FastTransformation);
     return {image, bytes};
 }
 
@@ -341,7 +342,8 @@ PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, 
     return node.release();
 }
 
-PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
+                                             bool decodePhoto) {
     auto node = std::make_unique<PRBlackBerryContactNode>();
     Parts name, work, home, mobile, address, mobile2, other, pager, fax, homeFax;
     const Parts* mainNumber = nullptr;
@@ -357,7 +359,9 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
         case ContactField::Photo: {
-            Photo photo = decodePhoto(f.raw());
+            if (!decodePhoto)
+                break;
+            Photo photo = decodeContactPhoto(f.raw());
             node->photo = photo.thumbnail;
             node->photoData = photo.bytes;
             break;
@@ -487,6 +491,10 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     node->fax = fax.laterFirst(listSeparator);
     node->homeFax = homeFax.laterFirst(listSeparator);
     return node.release();
+}
+
+PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    return decodeContactRecord(file, start, fieldBytes, true);
 }
 
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {

@@ -265,6 +265,14 @@ void TestRecordDecoders::contactPhoto() {
     const auto broken = decode(decodeContactRecord, serializeFields({raw(77, "not a picture")}));
     QVERIFY(broken->getPhoto().isNull());
     QVERIFY(broken->getPhotoData().isEmpty());
+    // A reader after the numbers alone leaves the photo out.
+    const QByteArray record = serializeFields({raw(77, pngPicture(12, 7)), text(8, "555")});
+    const ByteCursor cursor(reinterpret_cast<const uchar*>(record.constData()), record.size());
+    const std::unique_ptr<PRBlackBerryContactNode> numbersOnly(
+        decodeContactRecord(cursor, 0, record.size(), false));
+    QVERIFY(numbersOnly->getPhoto().isNull());
+    QVERIFY(numbersOnly->getPhotoData().isEmpty());
+    QCOMPARE(numbersOnly->getPhoneNumbers(), QStringList{"555"});
     // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
     const QByteArray tooLarge = monoPng(4097, 4096);
     QVERIFY(tooLarge.size() < 0xffff);

@@ -75,8 +75,9 @@ class ContactNumbersReceiver : public Backup::UniformRecordReceiver<ContactNumbe
 };
 
 // Reads the backup into receiver; false when a whole file cannot be opened.
-bool readInto(const ReadableBackup& readable, Backup::BackupRecordReceiver& receiver) {
+bool readInto(const ReadableBackup& readable, Backup::BackupRecordReceiver& receiver, bool photos = true) {
     Backup::IpdReader reader;
+    reader.setDecodePhotos(photos);
     if (readable.folderMode) {
         reader.scanDatabaseFolder(readable.path, receiver);
         return true;
@@ -100,7 +101,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     ContactNumbersReceiver contacts;
-    if (!readInto(readable, contacts)) {
+    if (!readInto(readable, contacts, false)) {
         writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
         return 2;
     }
