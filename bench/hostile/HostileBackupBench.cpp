@@ -25,16 +25,6 @@ namespace {
 
 constexpr int Megabyte = 1024 * 1024;
 
-QByteArray monoPng(int width, int height) {
-    QImage image(width, height, QImage::Format_Mono);
-    image.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 QByteArray callNameParts() {
     QVector<IpdField> parts;
     for (int i = 0; i < Megabyte / 4; ++i)
@@ -105,8 +95,8 @@ int main(int argc, char** argv) {
         {"call-name-parts.ipd", callNameParts()},
         {"mms-overlong-fields.ipd", overlongMmsFields()},
         {"zero-filled-memos.ipd", zeroFilledMemos()},
-        {"photos-4096.ipd", contactsWithPhotos(monoPng(4096, 4096))},
-        {"photos-in-icons.ipd", contactsWithPhotos(iconWrapped(monoPng(4100, 4100)))},
+        {"photos-4096.ipd", contactsWithPhotos(blankPngPicture(4096, 4096))},
+        {"photos-in-icons.ipd", contactsWithPhotos(iconWrapped(blankPngPicture(4100, 4100)))},
     };
     std::printf("%-26s %9s  %9s %10s  %9s %10s\n", "file", "size", "dump s", "dump MB", "export s",
                 "export MB");
