@@ -203,15 +203,20 @@ class Parts {
             m_parts.append(value);
     }
     bool isEmpty() const { return m_parts.isEmpty(); }
+    // One part, the usual case, is handed on without building a new text.
     QString inFileOrder(const QString& separator) const {
-        return m_parts.isEmpty() ? QString("") : m_parts.join(separator);
+        if (m_parts.size() <= 1)
+            return m_parts.isEmpty() ? QString("") : m_parts.first();
+        return m_parts.join(separator);
     }
     // Later values in front, so that "222, 111" shows the number stored last first.
     QString laterFirst(const QString& separator) const {
+        if (m_parts.size() <= 1)
+            return inFileOrder(separator);
         QStringList reversed;
         reversed.reserve(m_parts.size());
         std::copy(m_parts.crbegin(), m_parts.crend(), std::back_inserter(reversed));
-        return reversed.isEmpty() ? QString("") : reversed.join(separator);
+        return reversed.join(separator);
     }
 
   private:
