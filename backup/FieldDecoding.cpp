@@ -139,16 +139,17 @@ bool isGsmSeptets(const char* data, qsizetype size) {
 }
 
 QString decodeGsm7(const char* data, qsizetype size) {
-    QString out("");
     if (!data || size <= 0 || !isGsmSeptets(data, size))
-        return out;
+        return QString("");
     while (size > 0 && data[size - 1] == '\0')
         --size;
-    out.reserve(int(size));
+    // At most one character per septet; written in place, then cut to what the escapes left.
+    QString out(int(size), Qt::Uninitialized);
+    QChar* write = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const quint8 septet = quint8(data[i]);
         if (septet != Gsm::Escape) {
-            out.append(QChar(Gsm::Basic[septet]));
+            *write++ = QChar(Gsm::Basic[septet]);
             continue;
         }
         // An escape at the very end leads nowhere and shows nothing.
@@ -160,8 +161,9 @@ QString decodeGsm7(const char* data, qsizetype size) {
             if (extension.septet == next)
                 character = extension.character;
         }
-        out.append(QChar(character));
+        *write++ = QChar(character);
     }
+    out.truncate(int(write - out.constData()));
     return out;
 }
 

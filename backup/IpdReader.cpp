@@ -110,7 +110,8 @@ void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qi
         handOver(decodeCallLogRecord(file, start, fieldBytes), &BackupRecordReceiver::callLogNode, receiver);
         break;
     case BackupDatabase::Contact:
-        handOver(decodeContactRecord(file, start, fieldBytes), &BackupRecordReceiver::contactNode, receiver);
+        handOver(decodeContactRecord(file, start, fieldBytes, m_decodePhotos),
+                 &BackupRecordReceiver::contactNode, receiver);
         break;
     case BackupDatabase::Sms:
         handOver(decodeSmsRecord(file, start, fieldBytes), &BackupRecordReceiver::smsNode, receiver);

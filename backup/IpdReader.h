@@ -69,6 +69,9 @@ class IpdReader {
 
     // Called now and then with an offset below which the read needs no more bytes.
     void setReleaseHook(std::function<void(qint64)> hook) { m_releaseHook = std::move(hook); }
+    // Whether contact photos are decoded (a reader after the numbers alone leaves them, the costliest
+    // part of a contact).
+    void setDecodePhotos(bool decode) { m_decodePhotos = decode; }
 
   private:
     // Decodes one record of a known database and hands on its node and progress value.
@@ -87,6 +90,7 @@ class IpdReader {
     qint64 m_releasedAt = 0;
     ReadOutcome m_outcome;
     std::function<void(qint64)> m_releaseHook;
+    bool m_decodePhotos = true;
 };
 
 } // namespace Backup

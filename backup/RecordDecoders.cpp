@@ -203,15 +203,20 @@ class Parts {
             m_parts.append(value);
     }
     bool isEmpty() const { return m_parts.isEmpty(); }
+    // One part, the usual case, is handed on without building a new text.
     QString inFileOrder(const QString& separator) const {
-        return m_parts.isEmpty() ? QString("") : m_parts.join(separator);
+        if (m_parts.size() <= 1)
+            return m_parts.isEmpty() ? QString("") : m_parts.first();
+        return m_parts.join(separator);
     }
     // Later values in front, so that "222, 111" shows the number stored last first.
     QString laterFirst(const QString& separator) const {
+        if (m_parts.size() <= 1)
+            return inFileOrder(separator);
         QStringList reversed;
         reversed.reserve(m_parts.size());
         std::copy(m_parts.crbegin(), m_parts.crend(), std::back_inserter(reversed));
-        return reversed.isEmpty() ? QString("") : reversed.join(separator);
+        return reversed.join(separator);
     }
 
   private:
@@ -235,7 +240,7 @@ struct Photo {
     QByteArray bytes;
 };
 
-Photo decodePhoto(const QByteArray& bytes) {
+Photo decodeContactPhoto(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -247,11 +252,12 @@ Photo decodePhoto(const QByteArray& bytes) {
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > MaxPhotoPixels)
         return {};
-    if (size.width() > MaxPhotoSide || size.height() > MaxPhotoSide)
-        reader.setScaledSize(size.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return {};
+    // Nearest-pixel scaling: a smooth one of a 4096-pixel picture costs twenty times its decoding.
+    if (image.width() > MaxPhotoSide || image.height() > MaxPhotoSide)
+        image = image.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio, Qt::FastTransformation);
     return {image, bytes};
 }
 
@@ -341,7 +347,8 @@ PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, 
     return node.release();
 }
 
-PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
+                                             bool decodePhoto) {
     auto node = std::make_unique<PRBlackBerryContactNode>();
     Parts name, work, home, mobile, address, mobile2, other, pager, fax, homeFax;
     const Parts* mainNumber = nullptr;
@@ -357,7 +364,9 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
         case ContactField::Photo: {
-            Photo photo = decodePhoto(f.raw());
+            if (!decodePhoto)
+                break;
+            Photo photo = decodeContactPhoto(f.raw());
             node->photo = photo.thumbnail;
             node->photoData = photo.bytes;
             break;
@@ -487,6 +496,10 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     node->fax = fax.laterFirst(listSeparator);
     node->homeFax = homeFax.laterFirst(listSeparator);
     return node.release();
+}
+
+PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    return decodeContactRecord(file, start, fieldBytes, true);
 }
 
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {

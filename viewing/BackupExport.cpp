@@ -66,18 +66,21 @@ QString lastPathComponent(const QString& path) {
     return path.mid(separator + 1);
 }
 
-QString uniqueFileName(const QString& name, QSet<QString>& taken) {
+QString uniqueFileName(const QString& name, TakenNames& taken) {
     QString candidate = name;
-    if (taken.contains(candidate.toLower())) {
+    if (taken.names.contains(candidate.toLower())) {
         QString stem, extension;
         splitExtension(name, stem, extension);
-        for (int n = 1;; ++n) {
+        int& next = taken.nextNumber[name.toLower()];
+        for (int n = qMax(next, 1);; ++n) {
             candidate = stem + '_' + QString::number(n) + extension;
-            if (!taken.contains(candidate.toLower()))
+            if (!taken.names.contains(candidate.toLower())) {
+                next = n + 1;
                 break;
+            }
         }
     }
-    taken.insert(candidate.toLower());
+    taken.names.insert(candidate.toLower());
     return candidate;
 }
 
@@ -207,7 +210,7 @@ WriteTally writeListingFile(const QByteArray& bytes, const QString& folder, cons
 
 WriteTally writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, const QString& folder) {
     WriteTally tally;
-    QSet<QString> taken;
+    TakenNames taken;
     for (const PRBlackBerryContentNode* node : list) {
         const QString name = uniqueFileName(safeFileName(lastPathComponent(node->fileName)), taken);
         if (writeWholeFile(folder + '/' + name, node->data))
@@ -237,9 +240,9 @@ WriteTally writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, cons
 WriteTally writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& folder) {
     WriteTally tally;
     // The listing's own name is taken, so no content part can overwrite it.
-    QSet<QString> taken;
+    TakenNames taken;
     if (const char* listing = BackupCategories::category<PRBlackBerryMMSMessageNode>().listingFile)
-        taken.insert(QString::fromLatin1(listing).toLower());
+        taken.names.insert(QString::fromLatin1(listing).toLower());
     for (const PRBlackBerryMMSMessageNode* node : list) {
         const QString name = uniqueFileName(safeFileName(node->contentDataName), taken);
         if (writeWholeFile(folder + '/' + name, node->contentData))

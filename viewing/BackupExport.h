@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -24,9 +25,17 @@ QString safeFileName(const QString& name);
 // The part of a content-store path after its last separator ("/" or "\").
 QString lastPathComponent(const QString& path);
 
-// name, or name with "_1", "_2", ... before its extension, whichever is not yet in taken (compared
-// without regard to case, as some file systems do); the result is added to taken.
-QString uniqueFileName(const QString& name, QSet<QString>& taken);
+// The file names handed out in one folder (compared without regard to case, as some file systems do),
+// and per name the next number to try, so that thousands of records of one name cost one step each
+// rather than one step per sibling already numbered.
+struct TakenNames {
+    QSet<QString> names;
+    QHash<QString, int> nextNumber;
+};
+
+// name, or name with "_1", "_2", ... before its extension, whichever is not yet taken; the result is
+// added to taken.
+QString uniqueFileName(const QString& name, TakenNames& taken);
 
 // A vCard 3.0 value with backslash, comma, semicolon and line breaks escaped.
 QString escapeVCardValue(const QString& value);

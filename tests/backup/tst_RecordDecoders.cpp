@@ -40,17 +40,6 @@ QByteArray hex(const char* digits) {
     return QByteArray::fromHex(digits);
 }
 
-// A blank one-bit PNG: a few kilobytes, however many pixels it claims.
-QByteArray monoPng(int width, int height) {
-    QImage image(width, height, QImage::Format_Mono);
-    image.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // A time as the JSON dump writes it, or empty when there is none.
 QString iso(const QDateTime& time) {
     return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString("");
@@ -265,12 +254,20 @@ void TestRecordDecoders::contactPhoto() {
     const auto broken = decode(decodeContactRecord, serializeFields({raw(77, "not a picture")}));
     QVERIFY(broken->getPhoto().isNull());
     QVERIFY(broken->getPhotoData().isEmpty());
+    // A reader after the numbers alone leaves the photo out.
+    const QByteArray record = serializeFields({raw(77, pngPicture(12, 7)), text(8, "555")});
+    const ByteCursor cursor(reinterpret_cast<const uchar*>(record.constData()), record.size());
+    const std::unique_ptr<PRBlackBerryContactNode> numbersOnly(
+        decodeContactRecord(cursor, 0, record.size(), false));
+    QVERIFY(numbersOnly->getPhoto().isNull());
+    QVERIFY(numbersOnly->getPhotoData().isEmpty());
+    QCOMPARE(numbersOnly->getPhoneNumbers(), QStringList{"555"});
     // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
-    const QByteArray tooLarge = monoPng(4097, 4096);
+    const QByteArray tooLarge = blankPngPicture(4097, 4096);
     QVERIFY(tooLarge.size() < 0xffff);
     QVERIFY(decode(decodeContactRecord, serializeFields({raw(77, tooLarge)}))->getPhoto().isNull());
     // Within the limit: decoded, but kept as a picture of at most 512 pixels a side, with the bytes whole.
-    const QByteArray largest = monoPng(4096, 4096);
+    const QByteArray largest = blankPngPicture(4096, 4096);
     const auto large = decode(decodeContactRecord, serializeFields({raw(77, largest)}));
     QCOMPARE(large->getPhoto().size(), QSize(512, 512));
     QCOMPARE(large->getPhotoData(), largest);
@@ -280,7 +277,7 @@ void TestRecordDecoders::contactPhoto() {
 
     // The limit also holds for a PNG inside an icon file, whose directory claims 256 x 256 whatever the
     // PNG holds: a format whose header does not state the decoded size is not decoded at all.
-    const QByteArray inner = monoPng(4100, 4100);
+    const QByteArray inner = blankPngPicture(4100, 4100);
     QVERIFY(inner.size() < 0xffff - 22);
     const QByteArray icon = hex("0000 0100 0100") + hex("00 00 00 00 0100 2000") +
                             IpdFields::le(quint64(inner.size()), 4) + IpdFields::le(22, 4) + inner;

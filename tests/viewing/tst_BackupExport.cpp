@@ -105,6 +105,7 @@ class tst_BackupExport : public QObject {
     void escapeVCardValue();
     void vCardsParseWithEveryField();
     void vCardHoldsNamePartsAndFurtherFields();
+    void uniqueFileNameSkipsEveryTakenNumber();
     void listingsShowTimesWithTheirOffset();
     void writeFailuresAreCounted();
     void emptyExportFolderWritesNothing();
@@ -375,6 +376,18 @@ void tst_BackupExport::vCardHoldsNamePartsAndFurtherFields() {
                         "TEL;PAGER:555 2\r\nTEL;WORK;FAX:555 3\r\nTEL;HOME;FAX:555 4\r\n"
                         "ADR;HOME:;;1 Road\\, Flat 2;Bath;;BA1;UK\r\nCATEGORIES:Family\r\n"
                         "X-ANNIVERSARY:2001-06-30\r\nEND:VCARD\r\n"));
+}
+
+// Numbered names go on from the last one handed out for their name, and never reuse one already taken
+// (case ignored), however the names were taken.
+void tst_BackupExport::uniqueFileNameSkipsEveryTakenNumber() {
+    TakenNames taken;
+    taken.names.insert("a_2.txt");
+    QStringList names;
+    for (const char* name : {"a.txt", "A.TXT", "a.txt", "a.txt", "b", "b"})
+        names << uniqueFileName(name, taken);
+    QCOMPARE(names, (QStringList{"a.txt", "A_1.TXT", "a_3.txt", "a_4.txt", "b", "b_1"}));
+    QCOMPARE(uniqueFileName("a_3.txt", taken), QString("a_3_1.txt"));
 }
 
 // Listings carry the dates in local time with the offset from UTC, so they read the same anywhere.

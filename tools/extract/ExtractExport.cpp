@@ -39,8 +39,9 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
 }
 
 Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& readable,
-                               Backup::BackupRecordReceiver& receiver) {
+                               Backup::BackupRecordReceiver& receiver, bool decodePhotos) {
     Backup::IpdReader reader;
+    reader.setDecodePhotos(decodePhotos);
     if (readable.folderMode)
         reader.scanDatabaseFolder(readable.path, receiver);
     else

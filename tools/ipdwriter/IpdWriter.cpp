@@ -314,4 +314,14 @@ QByteArray pngPicture(int width, int height) {
     return out;
 }
 
+QByteArray blankPngPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 } // namespace IpdFields

@@ -168,5 +168,7 @@ QVector<IpdField> contentStoreFields(const QString& fileName, const QByteArray& 
 QVector<IpdField> mmsFields(const QStringList& addresses, const QString& partName, const QByteArray& part);
 // A small PNG picture for a contact's type 77 field.
 QByteArray pngPicture(int width, int height);
+// A blank one-bit PNG: a few kilobytes, however many pixels it claims (for the photo limits).
+QByteArray blankPngPicture(int width, int height);
 
 } // namespace IpdFields
