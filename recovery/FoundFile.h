@@ -21,6 +21,7 @@ class FoundFile final : public IFoundFile, public IFileReader {
     int GetStatus() override;
     const char16_t* GetDescription() override;
     int GetPath(char16_t* buffer, uint32_t* length) override;
+    int GetByteRuns(FoundFileRun* runs, uint32_t* count) override;
     int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) override;
 
     const std::u16string& path() const { return m_path; }

@@ -607,7 +607,9 @@ void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
     m_lib->onRead = nullptr;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
     QCOMPARE(m_lib->reads.size(), 2); // nothing was read after the stop
-    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    // The report of a stopped run lists what it did write.
+    QVERIFY(QFile::exists(root + QStringLiteral("/recovery-report.csv")));
     QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),
              QStringLiteral("Stopped. 1 file written (100 bytes) to %1, none failed.").arg(root));
     QVERIFY(widget<QPushButton>("diskScanHomeButton")->isEnabled());
@@ -615,9 +617,10 @@ void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
     // The next run is not stopped by the last one's request.
     acceptNextFileDialog(dir.path());
     recoverAndWait();
-    QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name),
+    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name),
              QStringList({QStringLiteral("a (2).jpg"), QStringLiteral("a.jpg"), QStringLiteral("big.jpg"),
                           QStringLiteral("c.jpg")}));
+    QVERIFY(QFile::exists(root + QStringLiteral("/recovery-report (2).csv")));
 }
 
 void tst_QuorvaneCard::closingDuringRecoveryStopsTheWorker() {

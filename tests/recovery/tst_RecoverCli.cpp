@@ -27,6 +27,7 @@ class TestRecoverCli : public QObject {
     void exitCodeSaysWhatWasLost_data();
     void exitCodeSaysWhatWasLost();
     void damagedFilesAreMarkedAndCounted();
+    void reportMatchesTheCardAndTheWrittenFiles();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -287,3 +288,79 @@ void TestRecoverCli::damagedFilesAreMarkedAndCounted() {
 
 QTEST_GUILESS_MAIN(TestRecoverCli)
 #include "tst_RecoverCli.moc"
+
+// Checked by Python's own CSV and XML readers: every kept file hashes to its row's SHA-256, and
+// the bytes at the row's ranges of the image (one file system, so partition offsets are image
+// offsets) are the bytes written; the DFXML file objects say the same.
+static const char kReportCheck[] = R"(
+import csv, hashlib, sys, xml.etree.ElementTree as ET
+root, image = sys.argv[1], sys.argv[2]
+img = open(image, 'rb').read()
+def from_card(runs):
+    out = b''
+    for where, n in runs:
+        out += bytes(n) if where is None else img[where:where + n]
+    return out
+rows = [r for r in csv.DictReader(open(root + '/recovery-report.csv', newline='', encoding='utf-8'))
+        if r['Output path']]
+for r in rows:
+    data = open(root + '/' + r['Output path'], 'rb').read()
+    assert hashlib.sha256(data).hexdigest() == r['SHA-256'], r
+    runs = []
+    for run in r['Byte ranges'].split('; '):
+        where, n = run.split('+')
+        runs.append((None if where == 'zeros' else int(where), int(n)))
+    assert from_card(runs) == data, r['Original path']
+ns = {'d': 'http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'}
+objs = ET.parse(root + '/report.xml').getroot().findall('d:fileobject', ns)
+assert len(objs) == len(rows)
+for o, r in zip(objs, rows):
+    assert o.find('d:filename', ns).text == r['Original path']
+    assert int(o.find('d:filesize', ns).text) == int(r['Size'])
+    assert o.find('d:hashdigest', ns).get('type') == 'sha256'
+    assert o.find('d:hashdigest', ns).text == r['SHA-256']
+    runs = [(None if b.get('fill') else int(b.get('fs_offset')), int(b.get('len')))
+            for b in o.find('d:byte_runs', ns)]
+    assert hashlib.sha256(from_card(runs)).hexdigest() == r['SHA-256']
+print(len(rows))
+)";
+
+void TestRecoverCli::reportMatchesTheCardAndTheWrittenFiles() {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("report.img");
+    if (!DiskImageBuilder::makeFat(image, 8192, "REPORT", 16, 1))
+        QSKIP("dosfstools and mtools are needed");
+    // Two deleted files the folder still names, and one whose entry was reused: only carving
+    // finds it.
+    const QByteArray a = SampleFiles::make("jpg", 5000, 11);
+    const QByteArray b = SampleFiles::make("png", 7000, 12);
+    const QByteArray c = SampleFiles::make("xlsx", 15000, 13);
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("A.JPG"), a));
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("B.PNG"), b));
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("C.XLS"), c));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("A.JPG"), dir.filePath("B.PNG")}, "::/"));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("C.XLS")}, "::/"));
+    QVERIFY(DiskImageBuilder::remove(image, {"::/A.JPG", "::/B.PNG", "::/C.XLS"}));
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(DiskImageBuilder::touch(image, QString("::/NEW%1.TXT").arg(k), dir.path()));
+    QByteArray out, err;
+    QCOMPARE(runTool({image, dir.filePath("out")}, &out, &err), 0);
+    QVERIFY2(err.contains("Report: "), err.constData());
+    QProcess check;
+    check.start("/usr/bin/python3", {"-c", kReportCheck, dir.filePath("out/Quorvane"), image});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("3"));
+
+    // A second run into the same folder keeps the first report and numbers its own.
+    const QByteArray firstReport = DiskImageBuilder::sha256([&] {
+        QFile f(dir.filePath("out/Quorvane/recovery-report.csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    QCOMPARE(runTool({image, dir.filePath("out")}, &out, &err), 0);
+    QVERIFY(QFile::exists(dir.filePath("out/Quorvane/recovery-report (2).csv")));
+    QVERIFY(QFile::exists(dir.filePath("out/Quorvane/report (2).xml")));
+    QFile again(dir.filePath("out/Quorvane/recovery-report.csv"));
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(DiskImageBuilder::sha256(again.readAll()), firstReport);
+}

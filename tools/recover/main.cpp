@@ -39,6 +39,8 @@ const char kUsage[] =
     "found under OUTDIR/Quorvane, keeping the folders the card reported. Nothing already in\n"
     "OUTDIR is overwritten: a name that is taken (in any case) gets a number, \"a (2).jpg\".\n"
     "Each file written is listed on standard output as its path on the card and its size.\n"
+    "Beside the files, recovery-report.csv and report.xml (DFXML) list every file with its\n"
+    "status, the byte ranges read from the card and the SHA-256 of the bytes written.\n"
     "\n"
     "  --list           list the card partitions the program offers: index, name, size,\n"
     "                   file system and device (disk images come from QUORVANE_DISK_IMAGES)\n"
@@ -198,6 +200,7 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
         // Several partitions of one image each get a folder, so their files cannot collide.
         const QString base = chosen.size() > 1 ? root + QStringLiteral("/Partition %1").arg(k + 1) : root;
         CardRecoverySession session(base);
+        session.setSource(input);
         session.setPlan(int(nodes.size()), plannedBytes);
         for (const auto& node : nodes) {
             progress.show(session.progressText(), true);
@@ -222,6 +225,14 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
             }
         }
         progress.end();
+        QString reportPath;
+        QString reportError;
+        if (!session.writeReport(&reportPath, &reportError)) {
+            failWith(reportError);
+            ++failed;
+        } else if (!reportPath.isEmpty()) {
+            std::fprintf(stderr, "Report: %s\n", reportPath.toLocal8Bit().constData());
+        }
         written += session.writtenCount();
         failed += session.failedCount();
         bytes += session.bytesWritten();
