@@ -102,8 +102,9 @@ void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& 
         const ZDQuickScanFileNode* node = files.at(r);
         for (int c = 0; c < int(kFoundFileColumns.size()); ++c) {
             const FoundFileColumn& column = kFoundFileColumns[size_t(c)];
-            QTableWidgetItem* item = column.sortsBySize ? new SizeTableItem(column.text(*node), node->size)
-                                                        : new QTableWidgetItem(column.text(*node));
+            QTableWidgetItem* item = column.sortKey
+                                         ? new SizeTableItem(column.text(*node), column.sortKey(*node))
+                                         : new QTableWidgetItem(column.text(*node));
             table->setItem(r, c, item);
         }
         // The first column carries the check box and the record's index.

@@ -268,6 +268,9 @@ void CardRecoverySession::addReportEntry(const ZDQuickScanFileNode& node, Outcom
                     : kept             ? QStringLiteral("partly written")
                                        : QStringLiteral("not written");
     entry.error = m_lastError;
+    entry.modified = node.modified;
+    entry.created = node.created;
+    entry.accessed = node.accessed;
     if (kept) {
         entry.bytesWritten = m_lastBytes;
         entry.sha256 = m_lastHash;
@@ -357,6 +360,9 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     // A full or vanished disk may only say so at the flush or the close.
     if (outcome != WriteFailed) {
         const bool flushed = out->flush();
+        // The file keeps the time the card gave it (the platform sets no creation time).
+        if (node.modified.isValid())
+            out->setFileTime(node.modified, QFileDevice::FileModificationTime);
         out->close();
         if (!flushed || out->error() != QFileDevice::NoError) {
             m_lastError = QStringLiteral("could not write %1: %2").arg(m_lastTarget, out->errorString());

@@ -144,6 +144,20 @@ constexpr uint32_t kRunZeros = 1;     // never written (sparse, or past the init
 constexpr uint32_t kRunInRecord = 2;  // kept inside the file system's own record (NTFS resident data)
 constexpr uint32_t kRunUnlocated = 3; // produced by the file system's code (compressed NTFS data)
 
+// A found file's times (IFoundFile::GetTimes), in seconds since 1970-01-01 UTC: from the file
+// system's entry for a deleted file, from the content for a carved one. Only the times whose bit
+// is set in known are.
+struct FoundFileTimes {
+    int64_t modified;
+    int64_t created;
+    int64_t accessed;
+    uint32_t known; // kTimeModified | kTimeCreated | kTimeAccessed
+    uint32_t reserved;
+};
+constexpr uint32_t kTimeModified = 1;
+constexpr uint32_t kTimeCreated = 2;
+constexpr uint32_t kTimeAccessed = 4;
+
 class IFoundFile {
   public:
     virtual uint64_t GetSize() = 0;                     // 0
@@ -155,7 +169,11 @@ class IFoundFile {
         (void)count;
         return -1;
     }
-    virtual int Reserved3() { return -1; }        // 3
+    // 3: the file's times; -1 when the engine knows none.
+    virtual int GetTimes(FoundFileTimes* times) {
+        (void)times;
+        return -1;
+    }
     virtual int Reserved4() { return -1; }        // 4
     virtual int Reserved5() { return -1; }        // 5
     virtual int Reserved6() { return -1; }        // 6

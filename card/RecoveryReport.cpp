@@ -38,6 +38,11 @@ QString xmlText(const QString& text) {
     return clean;
 }
 
+// ISO 8601 in UTC ("2011-06-15T08:20:30Z"), empty when unknown.
+QString isoTime(const QDateTime& time) {
+    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
+}
+
 QString numberedName(const char* name, int n) {
     const QString plain = QString::fromLatin1(name);
     if (n == 1)
@@ -73,14 +78,17 @@ QString ByteRunsText(const QVector<FoundFileRun>& runs) {
 
 QByteArray RecoveryReport::csv() const {
     QStringList lines;
-    lines.append(
-        QStringLiteral("Original path,Kind,Size,Status,Outcome,Byte ranges,SHA-256,Output path,Error"));
+    lines.append(QStringLiteral("Original path,Kind,Size,Status,Outcome,Modified,Created,Accessed,Byte "
+                                "ranges,SHA-256,Output path,Error"));
     for (const RecoveryReportEntry& e : m_entries) {
         const QStringList fields = {e.originalPath,
                                     e.kind,
                                     QString::number(e.size),
                                     e.status,
                                     e.outcome,
+                                    isoTime(e.modified),
+                                    isoTime(e.created),
+                                    isoTime(e.accessed),
                                     e.runsKnown ? ByteRunsText(e.runs) : QString(),
                                     QString::fromLatin1(e.sha256),
                                     e.outputPath,
@@ -126,6 +134,11 @@ QByteArray RecoveryReport::dfxml() const {
         xml.writeStartElement(QStringLiteral("fileobject"));
         xml.writeTextElement(QStringLiteral("filename"), xmlText(e.originalPath));
         xml.writeTextElement(QStringLiteral("filesize"), QString::number(e.size));
+        const std::pair<const char*, QDateTime> times[] = {
+            {"mtime", e.modified}, {"crtime", e.created}, {"atime", e.accessed}};
+        for (const auto& time : times)
+            if (time.second.isValid())
+                xml.writeTextElement(QString::fromLatin1(time.first), isoTime(time.second));
         if (e.runsKnown) {
             // Offsets are the partition's (fs_offset); zeros are a fill, record and unlocated
             // bytes have no place on the card of their own.

@@ -19,6 +19,9 @@ struct RecoveryReportEntry {
     QString status;       // what the format checks say: "Verified", "Unverified" or "Damaged"
     QString outcome;      // "written", "partly written" or "not written"
     QString error;        // why not everything was written; empty when it was
+    QDateTime modified;   // the file's times; invalid when unknown
+    QDateTime created;
+    QDateTime accessed;
     bool runsKnown = false;
     QVector<FoundFileRun> runs; // where the bytes came from, in file order
     quint64 bytesWritten = 0;

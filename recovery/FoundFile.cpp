@@ -50,6 +50,16 @@ int FoundFile::GetPath(char16_t* buffer, uint32_t* length) {
     return 0;
 }
 
+int FoundFile::GetTimes(FoundFileTimes* times) {
+    if (!times || m_times.known == 0)
+        return -1;
+    *times = {m_times.modified, m_times.created, m_times.accessed, 0, 0};
+    times->known = (m_times.known & FileTimes::Modified ? kTimeModified : 0) |
+                   (m_times.known & FileTimes::Created ? kTimeCreated : 0) |
+                   (m_times.known & FileTimes::Accessed ? kTimeAccessed : 0);
+    return 0;
+}
+
 int FoundFile::GetByteRuns(FoundFileRun* runs, uint32_t* count) {
     if (!count || (!runs && *count))
         return -1;

@@ -78,6 +78,7 @@ class tst_QuorvaneCard : public QObject {
     void kindViewsShowRowsAndDetails();
     void imagePreview();
     void sortedRowsRecoverTheirOwnFiles();
+    void dateColumnSortsByTimeAndRecoveredFilesKeepIt();
     void recoveryConfinesHostilePathsAndGoesOn();
     void recoveryLocksHomeAndShowsProgress();
     void stopEndsRecoveryAndRemovesTheUnfinishedFile();
@@ -387,7 +388,7 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
             visibleBodies += widget<QFrame>(frame)->isVisible() ? 1 : 0;
         QCOMPARE(visibleBodies, 1);
         auto* table = widget<QTableWidget>(kind.table);
-        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->columnCount(), 5);
         QCOMPARE(table->columnWidth(0), 180);
         QCOMPARE(table->columnWidth(1), 150);
         QCOMPARE(table->rowHeight(0), 23);
@@ -449,6 +450,39 @@ void tst_QuorvaneCard::imagePreview() {
             QVERIFY(m_lib->reads.isEmpty()); // above 64 MiB nothing is read
     }
     QCOMPARE(widget<QLabel>("filelocation")->text(), QStringLiteral("File Location: /DCIM/closed.png"));
+}
+
+void tst_QuorvaneCard::dateColumnSortsByTimeAndRecoveredFilesKeepIt() {
+    // Text order and time order differ when the dates are shown in local time across a year
+    // boundary; sorting must follow the time. One file has no date and sorts first.
+    const QDateTime older(QDate(1999, 12, 31), QTime(23, 0, 0), Qt::UTC);
+    const QDateTime newer(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    FakeFileScript a{QStringLiteral("/DCIM/a.jpg"), pattern(10, 1)};
+    a.modified = newer.toSecsSinceEpoch();
+    FakeFileScript b{QStringLiteral("/DCIM/b.jpg"), pattern(10, 2)};
+    FakeFileScript c{QStringLiteral("/DCIM/c.jpg"), pattern(10, 3)};
+    c.modified = older.toSecsSinceEpoch();
+    for (const FakeFileScript& script : {a, b, c})
+        m_lib->scanner.reportFile(script);
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    auto* table = widget<QTableWidget>("imageTableWidget");
+    QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Date"));
+    QCOMPARE(column(table, 4),
+             QStringList({newer.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QString(),
+                          older.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}));
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 10, 10));
+    QCOMPARE(column(table, 0), QStringList({"b.jpg", "c.jpg", "a.jpg"}));
+    tickRow(table, 0);
+    tickRow(table, 2);
+    QTemporaryDir dir;
+    acceptNextFileDialog(dir.path());
+    recoverAndWait();
+    const QString root = m_window->recoverDir;
+    QCOMPARE(QFileInfo(root + QStringLiteral("/DCIM/a.jpg")).lastModified().toUTC(), newer);
+    QVERIFY(QFile::exists(root + QStringLiteral("/DCIM/b.jpg")));
 }
 
 void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
@@ -607,7 +641,8 @@ void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
     m_lib->onRead = nullptr;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
     QCOMPARE(m_lib->reads.size(), 2); // nothing was read after the stop
-    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files),
+             QStringList{QStringLiteral("a.jpg")});
     // The report of a stopped run lists what it did write.
     QVERIFY(QFile::exists(root + QStringLiteral("/recovery-report.csv")));
     QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),

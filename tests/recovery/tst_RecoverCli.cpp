@@ -5,6 +5,7 @@
 #include "tests/recovery/SampleFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +29,7 @@ class TestRecoverCli : public QObject {
     void exitCodeSaysWhatWasLost();
     void damagedFilesAreMarkedAndCounted();
     void reportMatchesTheCardAndTheWrittenFiles();
+    void recoveredFilesKeepTheirDates();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -364,3 +366,84 @@ void TestRecoverCli::reportMatchesTheCardAndTheWrittenFiles() {
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(DiskImageBuilder::sha256(again.readAll()), firstReport);
 }
+
+void TestRecoverCli::recoveredFilesKeepTheirDates() {
+    if (!DiskImageBuilder::haveTool("fls"))
+        QSKIP("The Sleuth Kit's fls is needed");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("dates.img");
+    if (!DiskImageBuilder::makeFat(image, 8192, "DATES", 16))
+        QSKIP("dosfstools and mtools are needed");
+    // Two deleted files with old dates (mcopy -m keeps them), and a photo whose entry is reused:
+    // carving finds it, and only its EXIF says when it was taken.
+    const QByteArray first = SampleFiles::make("png", 6000, 21);
+    const QByteArray second = SampleFiles::make("pdf", 9000, 22);
+    const QByteArray photo =
+        SampleFiles::withExifDate(SampleFiles::make("jpg", 12000, 23), "2009:07:14 16:42:05");
+    const QDateTime firstTime(QDate(2011, 6, 15), QTime(10, 20, 30));
+    const QDateTime secondTime(QDate(2003, 1, 2), QTime(3, 4, 6));
+    for (const auto& file : {std::make_tuple(QString("FIRST.PNG"), first, firstTime),
+                             std::make_tuple(QString("SECOND.PDF"), second, secondTime)}) {
+        QVERIFY(DiskImageBuilder::writeFile(dir.filePath(std::get<0>(file)), std::get<1>(file)));
+        QFile f(dir.filePath(std::get<0>(file)));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(std::get<2>(file), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("PHOTO.JPG"), photo));
+    QVERIFY(DiskImageBuilder::mkdir(image, "::/OLD"));
+    QVERIFY(DiskImageBuilder::run(
+        "mcopy", {"-i", image, "-m", "-o", dir.filePath("FIRST.PNG"), dir.filePath("SECOND.PDF"), "::/OLD"}));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("PHOTO.JPG")}, "::/"));
+    QVERIFY(DiskImageBuilder::remove(image, {"::/OLD/FIRST.PNG", "::/OLD/SECOND.PDF", "::/PHOTO.JPG"}));
+    QVERIFY(DiskImageBuilder::touch(image, "::/NEW0.TXT", dir.path())); // takes the photo's entry
+
+    // The body file: MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime.
+    QProcess fls;
+    fls.start("fls", {"-r", "-d", "-p", "-m", "/", image});
+    QVERIFY(fls.waitForFinished(60000) && fls.exitCode() == 0);
+    QHash<QString, QStringList> body;
+    for (const QByteArray& line : fls.readAllStandardOutput().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split('|');
+        if (fields.size() == 11)
+            body.insert(QString(fields[1]).remove(" (deleted)"), fields);
+    }
+    const QString outDir = dir.filePath("out");
+    QByteArray out, err;
+    QCOMPARE(runTool({image, outDir}, &out, &err), 0);
+    QFile reportFile(outDir + "/Quorvane/recovery-report.csv");
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = reportFile.readAll().split('\n');
+    const QList<QByteArray> header = lines[0].trimmed().split(',');
+    auto rowFor = [&](const QString& path) {
+        for (const QByteArray& line : lines)
+            if (line.startsWith(path.toUtf8() + ','))
+                return line.trimmed().split(',');
+        return QList<QByteArray>();
+    };
+    auto secs = [](const QByteArray& iso) {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
+    };
+    int checked = 0;
+    for (const QString& name : {QString("/OLD/_IRST.PNG"), QString("/OLD/_ECOND.PDF")}) {
+        QVERIFY2(body.contains(name), qPrintable(body.keys().join(' ')));
+        const qint64 mtime = body[name][8].toLongLong();
+        const qint64 crtime = body[name][10].toLongLong();
+        QVERIFY(mtime > 0);
+        const QList<QByteArray> row = rowFor(name);
+        QVERIFY2(!row.isEmpty(), qPrintable(name));
+        QCOMPARE(secs(row[header.indexOf("Modified")]), mtime);
+        QCOMPARE(secs(row[header.indexOf("Created")]), crtime);
+        // The file on disk carries the time the card gave it.
+        QCOMPARE(QFileInfo(outDir + "/Quorvane" + name).lastModified().toSecsSinceEpoch(), mtime);
+        ++checked;
+    }
+    QCOMPARE(QFileInfo(outDir + "/Quorvane/OLD/_IRST.PNG").lastModified(), firstTime);
+    const QStringList carved = QDir(outDir + "/Quorvane/Carved").entryList({"*.jpg"}, QDir::Files);
+    QCOMPARE(carved.size(), 1);
+    const QDateTime taken(QDate(2009, 7, 14), QTime(16, 42, 5));
+    QCOMPARE(QFileInfo(outDir + "/Quorvane/Carved/" + carved[0]).lastModified(), taken);
+    QCOMPARE(secs(rowFor("/Carved/" + carved[0])[header.indexOf("Modified")]), taken.toSecsSinceEpoch());
+    QCOMPARE(checked, 2);
+}
+
+
