@@ -79,6 +79,7 @@ class Quorvane : public QMainWindow {
     // The engine's root object and its partition table (null entries when the library is missing).
     IRecoveryLib* m_recoveryLib = nullptr;
     IDiskPartition* m_partitionTable[101] = {};
+    QString m_scannedSource; // the device or image the current scan reads, for the recovery's checks
 
   public slots:
     void SelectBlackBerryAction();

@@ -10,6 +10,7 @@
 #include "card/FormatFileSize.h"
 #include "card/PartitionListing.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/RecoveryTarget.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 
@@ -394,6 +395,7 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
         return;
     }
     scanDiskScanner = scanner;
+    m_scannedSource = PartitionSourcePath(partition);
 
     // Connected on every start; unique connections keep each pair to one copy.
     connect(quickScanThread, &ZDQuickScanThread::singalDiskProgress, this,
@@ -595,6 +597,12 @@ void Quorvane::ClickRecoveryAction() {
                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (dir.isEmpty())
         return;
+    // Writing onto the card being scanned would overwrite the deleted files themselves.
+    const QString refusal = RecoveryTargetRefusal(m_scannedSource, dir);
+    if (!refusal.isEmpty()) {
+        m_recoveryStatusLabel->setText(refusal);
+        return;
+    }
     recoverDir = dir + QStringLiteral("/Quorvane");
     QDir().mkpath(recoverDir);
 
@@ -614,6 +622,7 @@ void Quorvane::ClickRecoveryAction() {
     m_stopRecoveryButton->setEnabled(true);
     m_stopRecoveryButton->show();
     m_recoveryThread->setRun(scanDiskScanner, recoverDir, files);
+    m_recoveryThread->setSource(m_scannedSource);
     m_recoveryThread->start();
 }
 

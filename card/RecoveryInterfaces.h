@@ -78,8 +78,16 @@ class IRecoveryLib {
 
 class IDiskPartition {
   public:
-    virtual int GetKind() = 0;                    // 0
-    virtual int Reserved1() { return -1; }        // 1
+    virtual int GetKind() = 0; // 0
+    // 1: the device or image file the partition is read from, as NUL-terminated UTF-8 (at most
+    // *length bytes with the NUL; *length receives the bytes needed without it), and where the
+    // partition starts in it (*offset, when offset is not null). -1 when unknown.
+    virtual int GetSourcePath(char* utf8Path, uint32_t* length, uint64_t* offset) {
+        (void)utf8Path;
+        (void)length;
+        (void)offset;
+        return -1;
+    }
     virtual int GetSize(uint64_t* bytes) = 0;     // 2
     virtual int GetInfo(PartitionInfo* info) = 0; // 3
 

@@ -30,6 +30,7 @@ class TestRecoverCli : public QObject {
     void damagedFilesAreMarkedAndCounted();
     void reportMatchesTheCardAndTheWrittenFiles();
     void recoveredFilesKeepTheirDates();
+    void theCardImageIsNeverWritten();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -446,4 +447,26 @@ void TestRecoverCli::recoveredFilesKeepTheirDates() {
     QCOMPARE(checked, 2);
 }
 
+void TestRecoverCli::theCardImageIsNeverWritten() {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("readonly.img");
+    if (!DiskImageBuilder::makeFat(image, 4096, "RO", 16))
+        QSKIP("dosfstools and mtools are needed");
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("GONE.JPG"), SampleFiles::make("jpg", 8000, 31)));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("GONE.JPG")}, "::/"));
+    QVERIFY(DiskImageBuilder::remove(image, {"::/GONE.JPG"}));
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = DiskImageBuilder::sha256(file.readAll());
+    file.close();
+    const QDateTime touched = QFileInfo(image).lastModified();
+    // Opened read-only: a card whose write protection is on (here: no write permission) scans.
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+    QByteArray out, err;
+    QCOMPARE(runTool({image, dir.filePath("out")}, &out, &err), 0);
+    QVERIFY(out.contains("/_ONE.JPG"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(DiskImageBuilder::sha256(file.readAll()), before);
+    QCOMPARE(QFileInfo(image).lastModified(), touched);
+}
 

@@ -7,6 +7,7 @@
 #include "card/FormatFileSize.h"
 #include "card/PartitionListing.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/RecoveryTarget.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "recovery/RecoveryLib.h"
 
@@ -160,6 +161,12 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
     if (chosen.empty())
         return kExitNothing;
     const QString root = outDir + QStringLiteral("/Quorvane");
+    // Writing onto the card being scanned would overwrite the deleted files themselves.
+    for (IDiskPartition* partition : chosen) {
+        const QString refusal = RecoveryTargetRefusal(PartitionSourcePath(partition), outDir);
+        if (!refusal.isEmpty())
+            return failWith(refusal);
+    }
     if (!QDir().mkpath(root))
         return failWith(QStringLiteral("cannot create %1").arg(root));
     ProgressLine progress;
