@@ -31,6 +31,7 @@ class TestRecoverCli : public QObject {
     void reportMatchesTheCardAndTheWrittenFiles();
     void recoveredFilesKeepTheirDates();
     void theCardImageIsNeverWritten();
+    void imagesACardBeforeScanningIt();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -470,3 +471,36 @@ void TestRecoverCli::theCardImageIsNeverWritten() {
     QCOMPARE(QFileInfo(image).lastModified(), touched);
 }
 
+void TestRecoverCli::imagesACardBeforeScanningIt() {
+    QTemporaryDir dir;
+    const QString card = dir.filePath("card.img");
+    if (!DiskImageBuilder::makeFat(card, 3000, "IMAGEME", 16))
+        QSKIP("dosfstools is needed");
+    QFile source(card);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString copy = dir.filePath("copy.img");
+    QByteArray out, err;
+    QCOMPARE(runTool({"--image", card, copy}, &out, &err), 0);
+    QVERIFY2(err.contains("every sector read"), err.constData());
+    QFile image(copy);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), bytes);
+    image.close();
+    QFile map(copy + ".map");
+    QVERIFY(map.open(QIODevice::ReadOnly));
+    QVERIFY(map.readAll().contains(QByteArray("0x0 0x") + QByteArray::number(bytes.size(), 16) + " +\n"));
+    // Run again: nothing is missing, the image stays as it is.
+    QCOMPARE(runTool({"--image", card, copy}, &out, &err), 0);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), bytes);
+    // A file that is no image of ours is never written over.
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("mine.img"), "mine"));
+    QCOMPARE(runTool({"--image", card, dir.filePath("mine.img")}, &out, &err), 2);
+    QVERIFY2(err.contains("no map"), err.constData());
+    QFile mine(dir.filePath("mine.img"));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    // The scan then reads the image as it would the card.
+    QCOMPARE(runTool({copy, dir.filePath("out")}, &out, &err), 0);
+}
