@@ -118,6 +118,14 @@ ImageCopier::Result ImageCopier::run(const std::function<bool(const ImagingProgr
     m_map.reset(size);
     const QString mapFile = mapPath();
     if (QFileInfo::exists(mapFile)) {
+        // A map whose image is gone (or cut short) would call zeros copied.
+        if (!QFileInfo(m_imagePath).isFile() || uint64_t(QFileInfo(m_imagePath).size()) < size) {
+            m_error = QStringLiteral(
+                          "%1 lists what %2 holds, but that image is missing or shorter than the source; "
+                          "move the map away to start again")
+                          .arg(mapFile, m_imagePath);
+            return Failed;
+        }
         QFile in(mapFile);
         if (!in.open(QIODevice::ReadOnly) || !m_map.parse(in.read(1 << 24), size, &m_error)) {
             m_error = QStringLiteral("%1: %2").arg(mapFile, m_error.isEmpty() ? in.errorString() : m_error);

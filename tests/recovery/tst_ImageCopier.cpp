@@ -81,6 +81,7 @@ class tst_ImageCopier : public QObject {
     void secondRunRetriesOnlyWhatIsMissing();
     void badMapsAndForeignFilesAreLeftAlone_data();
     void badMapsAndForeignFilesAreLeftAlone();
+    void mapWhoseImageIsGoneIsRefused();
 };
 
 void tst_ImageCopier::badRangesEndInTheMapAndTheRestIsExact() {
@@ -200,6 +201,23 @@ void tst_ImageCopier::badMapsAndForeignFilesAreLeftAlone() {
     QCOMPARE(readFile(image), QByteArray("precious"));
     if (!map.isEmpty())
         QCOMPARE(readFile(ImageCopier::mapPathFor(image)), map);
+}
+
+void tst_ImageCopier::mapWhoseImageIsGoneIsRefused() {
+    QTemporaryDir dir;
+    const QString image = dir.path() + "/card.img";
+    const QByteArray data = pattern(kMiB);
+    ImageCopier first(std::make_shared<FailingSource>(data), image);
+    QCOMPARE(first.run(), ImageCopier::Complete);
+    // The image was moved away, or cut short; its map still says every byte is copied.
+    QVERIFY(QFile::rename(image, image + ".moved"));
+    ImageCopier second(std::make_shared<FailingSource>(data), image);
+    QCOMPARE(second.run(), ImageCopier::Failed);
+    QVERIFY(!QFile::exists(image));
+    QVERIFY(QFile::resize(image + ".moved", kMiB / 2) && QFile::rename(image + ".moved", image));
+    ImageCopier third(std::make_shared<FailingSource>(data), image);
+    QCOMPARE(third.run(), ImageCopier::Failed);
+    QCOMPARE(QFileInfo(image).size(), qint64(kMiB / 2));
 }
 
 QTEST_GUILESS_MAIN(tst_ImageCopier)
