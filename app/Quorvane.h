@@ -27,10 +27,12 @@ class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace quorvane::card {
 enum class FoundFileKind;
+class CardImagingThread;
 class CardRecoveryThread;
 class DiskPartitionNode;
 class ZDQuickScanFileNode;
@@ -42,6 +44,7 @@ class Quorvane : public QMainWindow {
 
   public:
     // The card layer's types, under the names the window's members and slot signatures use.
+    using CardImagingThread = quorvane::card::CardImagingThread;
     using CardRecoveryThread = quorvane::card::CardRecoveryThread;
     using DiskPartitionNode = quorvane::card::DiskPartitionNode;
     using FoundFileKind = quorvane::card::FoundFileKind;
@@ -82,6 +85,7 @@ class Quorvane : public QMainWindow {
     // The engine's root object and its partition table (null entries when the library is missing).
     IRecoveryLib* m_recoveryLib = nullptr;
     IDiskPartition* m_partitionTable[101] = {};
+    QString m_scannedSource; // the device or image the current scan reads, for the recovery's checks
 
   public slots:
     void SelectBlackBerryAction();
@@ -180,6 +184,11 @@ class Quorvane : public QMainWindow {
     // m_pendingRecovery collects the ticked files while the recover slots run (null otherwise).
     void ensureCardWidgets();
     void OpenDiskImageAction();
+    // Adds a disk image's partitions to the list and selects the first; the status line says how it went.
+    bool addDiskImageToList(const QString& path);
+    void SaveCardImageAction();
+    void imagingFinishedHandle(const QString& summary, const QString& imagePath, bool usable);
+    IDiskPartition* chosenPartition() const;
     void recoveryFinishedHandle(const QString& summary);
     // The kind's view, filled on first display; the kind's share of a found file.
     void showKindView(FoundFileKind kind);
@@ -193,6 +202,10 @@ class Quorvane : public QMainWindow {
     QElapsedTimer m_scanClock;
     QLabel* m_scanProgressLabel = nullptr;
     QPushButton* m_openDiskImageButton = nullptr;
+    QPushButton* m_saveCardImageButton = nullptr;
+    QPushButton* m_stopImagingButton = nullptr;
+    QProgressBar* m_imagingProgressBar = nullptr;
+    CardImagingThread* m_imagingThread = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;
     QLabel* m_recoveryStatusLabel = nullptr;

@@ -2,6 +2,7 @@
 // widgets, call the card layer and show what it returns.
 #include "app/Quorvane.h"
 
+#include "card/CardImagingThread.h"
 #include "card/CardKinds.h"
 #include "card/CardRecovery.h"
 #include "card/CardRecoveryThread.h"
@@ -11,6 +12,7 @@
 #include "card/FoundFileFilter.h"
 #include "card/PartitionListing.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/RecoveryTarget.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
 #include "viewing/CategoryViews.h"
@@ -24,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QImageReader>
+#include <QProgressBar>
 #include <QTimer>
 #include <array>
 
@@ -106,8 +110,9 @@ void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& 
         const ZDQuickScanFileNode* node = files.at(r);
         for (int c = 0; c < int(kFoundFileColumns.size()); ++c) {
             const FoundFileColumn& column = kFoundFileColumns[size_t(c)];
-            QTableWidgetItem* item = column.sortsBySize ? new SizeTableItem(column.text(*node), node->size)
-                                                        : new QTableWidgetItem(column.text(*node));
+            QTableWidgetItem* item = column.sortKey
+                                         ? new SizeTableItem(column.text(*node), column.sortKey(*node))
+                                         : new QTableWidgetItem(column.text(*node));
             table->setItem(r, c, item);
         }
         // The first column carries the check box and the record's index.
@@ -394,6 +399,35 @@ void Quorvane::ensureCardWidgets() {
     m_openDiskImageButton->show();
     connect(m_openDiskImageButton, &QPushButton::clicked, this, &Quorvane::OpenDiskImageAction);
 
+    // A failing card is best copied once, then scanned as an image.
+    m_saveCardImageButton = makePillButton(tr("Save card image..."), ui.disklistFrame, "saveCardImageButton",
+                                           QRect(420, 530, 130, 24));
+    m_saveCardImageButton->setToolTip(
+        tr("Copy the chosen partition into an image file first, reading what fails again sector by sector; "
+           "then scan the image instead of the card"));
+    m_saveCardImageButton->show();
+    connect(m_saveCardImageButton, &QPushButton::clicked, this, &Quorvane::SaveCardImageAction);
+    m_imagingProgressBar = new QProgressBar(ui.disklistFrame_2);
+    m_imagingProgressBar->setObjectName(QStringLiteral("imagingProgressBar"));
+    m_imagingProgressBar->setGeometry(40, 412, 640, 18);
+    m_imagingProgressBar->setRange(0, 100);
+    m_imagingProgressBar->hide();
+    m_stopImagingButton =
+        makePillButton(tr("Stop"), ui.disklistFrame_2, "stopImagingButton", QRect(700, 409, 80, 24));
+    m_stopImagingButton->setToolTip(tr("Stop copying; saving to the same file again goes on from here"));
+    m_stopImagingButton->hide();
+    m_imagingThread = new CardImagingThread(this);
+    connect(m_imagingThread, &CardImagingThread::imagingProgress, this,
+            [this](const QString& text, int percent) {
+                m_diskListStatusLabel->setText(text);
+                m_imagingProgressBar->setValue(percent);
+            });
+    connect(m_imagingThread, &CardImagingThread::imagingFinished, this, &Quorvane::imagingFinishedHandle);
+    connect(m_stopImagingButton, &QPushButton::clicked, this, [this] {
+        m_imagingThread->requestStop();
+        m_stopImagingButton->setEnabled(false);
+    });
+
     m_diskListStatusLabel = new QLabel(ui.disklistFrame_2);
     m_diskListStatusLabel->setObjectName(QStringLiteral("diskListStatuslab"));
     m_diskListStatusLabel->setGeometry(40, 370, 771, 40);
@@ -470,13 +504,17 @@ void Quorvane::OpenDiskImageAction() {
     if (path.isEmpty())
         return;
     rememberFolder(QFileInfo(path).absolutePath());
+    addDiskImageToList(path);
+}
+
+bool Quorvane::addDiskImageToList(const QString& path) {
     int added = 0;
     if (m_recoveryLib->AddDiskImage(path.toUtf8().constData(), &added) != 0) {
         const QString reason = engineErrorText(m_recoveryLib);
         m_diskListStatusLabel->setText(reason.isEmpty()
                                            ? tr("%1 could not be opened as a disk image.").arg(path)
                                            : tr("%1 could not be opened: %2").arg(path, reason));
-        return;
+        return false;
     }
     // The engine appends the image's partitions to its list; take the whole table again.
     int count = 0;
@@ -495,9 +533,76 @@ void Quorvane::OpenDiskImageAction() {
         m_diskListStatusLabel->setText(listed == 1
                                            ? tr("Added 1 partition from %1.").arg(path)
                                            : tr("Added %1 partitions from %2.").arg(listed).arg(path));
-    } else {
-        m_diskListStatusLabel->setText(tr("No partition that can be scanned was found in %1.").arg(path));
+        return true;
     }
+    m_diskListStatusLabel->setText(tr("No partition that can be scanned was found in %1.").arg(path));
+    return false;
+}
+
+IDiskPartition* Quorvane::chosenPartition() const {
+    const DiskPartitionNode* chosen = selectedPartition >= 0 && selectedPartition < partitionList->size()
+                                          ? partitionList->at(selectedPartition)
+                                          : nullptr;
+    if (chosen && chosen->libraryIndex >= 0 && chosen->libraryIndex < kPartitionTableSize)
+        return m_partitionTable[chosen->libraryIndex];
+    return nullptr;
+}
+
+void Quorvane::SaveCardImageAction() {
+    ensureCardWidgets();
+    if (m_imagingThread->isRunning())
+        return;
+    IDiskPartition* partition = chosenPartition();
+    if (!partition) {
+        m_diskListStatusLabel->setText(tr("Click the row of the card to save first."));
+        return;
+    }
+    quint64 offset = 0;
+    uint64_t size = 0;
+    const QString source = PartitionSourcePath(partition, &offset);
+    if (source.isEmpty() || partition->GetSize(&size) != 0) {
+        m_diskListStatusLabel->setText(tr("The engine does not say where this partition is read from."));
+        return;
+    }
+    // Overwriting is decided by the copier: an image with its map goes on, any other file is kept.
+    const QString imagePath = QFileDialog::getSaveFileName(
+        this, tr("Save card image"), QStringLiteral("/home/card.img"),
+        tr("Disk images (*.img);;All files (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (imagePath.isEmpty())
+        return;
+    const QString refusal = RecoveryTargetRefusal(source, QFileInfo(imagePath).absolutePath());
+    if (!refusal.isEmpty()) {
+        m_diskListStatusLabel->setText(refusal);
+        return;
+    }
+    QString error;
+    std::shared_ptr<const recovery::ByteSource> bytes = OpenPartitionSource(source, offset, size, &error);
+    if (!bytes) {
+        m_diskListStatusLabel->setText(tr("The card could not be read: %1").arg(error));
+        return;
+    }
+    m_saveCardImageButton->setEnabled(false);
+    ui.scanDiskButton->setEnabled(false);
+    m_imagingProgressBar->setValue(0);
+    m_imagingProgressBar->show();
+    m_stopImagingButton->setEnabled(true);
+    m_stopImagingButton->show();
+    m_diskListStatusLabel->setText(tr("Copying %1...").arg(source));
+    m_imagingThread->setRun(bytes, imagePath);
+    m_imagingThread->start();
+}
+
+void Quorvane::imagingFinishedHandle(const QString& summary, const QString& imagePath, bool usable) {
+    m_imagingThread->wait(); // it has emitted its last signal
+    m_stopImagingButton->hide();
+    m_imagingProgressBar->hide();
+    m_saveCardImageButton->setEnabled(true);
+    ui.scanDiskButton->setEnabled(true);
+    // The saved image joins the list, chosen, ready to scan instead of the card.
+    if (usable && addDiskImageToList(imagePath))
+        m_diskListStatusLabel->setText(summary + QLatin1Char(' ') + m_diskListStatusLabel->text());
+    else
+        m_diskListStatusLabel->setText(summary);
 }
 
 void Quorvane::ClickDeleteDiskTabelWidget(QTableWidgetItem* item) {
@@ -554,6 +659,7 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
         return;
     }
     scanDiskScanner = scanner;
+    m_scannedSource = PartitionSourcePath(partition);
 
     // Connected on every start; unique connections keep each pair to one copy.
     connect(quickScanThread, &ZDQuickScanThread::singalDiskProgress, this,
@@ -772,6 +878,12 @@ void Quorvane::ClickRecoveryAction() {
     if (dir.isEmpty())
         return;
     rememberFolder(dir);
+    // Writing onto the card being scanned would overwrite the deleted files themselves.
+    const QString refusal = RecoveryTargetRefusal(m_scannedSource, dir);
+    if (!refusal.isEmpty()) {
+        m_recoveryStatusLabel->setText(refusal);
+        return;
+    }
     recoverDir = dir + QStringLiteral("/Quorvane");
     QDir().mkpath(recoverDir);
 
@@ -791,6 +903,7 @@ void Quorvane::ClickRecoveryAction() {
     m_stopRecoveryButton->setEnabled(true);
     m_stopRecoveryButton->show();
     m_recoveryThread->setRun(scanDiskScanner, recoverDir, files);
+    m_recoveryThread->setSource(m_scannedSource);
     m_recoveryThread->start();
 }
 

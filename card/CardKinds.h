@@ -18,11 +18,13 @@ struct FoundFileColumn {
     const char* header;
     int width;
     QString (*text)(const ZDQuickScanFileNode& node);
-    bool sortsBySize; // rows sort by the byte count, not by the text ("900 bytes" before "1.00 KB")
+    // Rows sort by this number, not by the text ("900 bytes" before "1.00 KB", dates in time
+    // order); null: by the text.
+    quint64 (*sortKey)(const ZDQuickScanFileNode& node);
 };
 
-// "    File Name" (with the row's check box), "File Size", "Source Path", "Status".
-extern const std::array<FoundFileColumn, 4> kFoundFileColumns;
+// "    File Name" (with the row's check box), "File Size", "Source Path", "Status", "Date".
+extern const std::array<FoundFileColumn, 5> kFoundFileColumns;
 
 struct CardKindRow {
     FoundFileKind kind;

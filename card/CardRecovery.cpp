@@ -1,9 +1,11 @@
 #include "card/CardRecovery.h"
 
+#include "card/CardKinds.h"
 #include "card/FormatFileSize.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,7 +240,10 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
                                                           const ZDQuickScanFileNode& node,
                                                           const ChunkCallback& onChunk) {
     m_lastTarget.clear();
+    m_lastHash.clear();
+    m_lastBytes = 0;
     const Outcome outcome = copy(scanner, node, onChunk);
+    addReportEntry(node, outcome);
     m_bytesTried += node.size;
     if (outcome == Written) {
         ++m_written;
@@ -249,6 +254,49 @@ CardRecoverySession::Outcome CardRecoverySession::recover(IDiskScanner* scanner,
         ++m_failed;
     }
     return outcome;
+}
+
+void CardRecoverySession::addReportEntry(const ZDQuickScanFileNode& node, Outcome outcome) {
+    RecoveryReportEntry entry;
+    entry.originalPath = node.path;
+    entry.kind = QString::fromLatin1(cardKindRow(ClassifyFileName(node.fileName)).name);
+    entry.size = node.size;
+    entry.status = FoundFileStatusText(node.status);
+    const bool kept =
+        !m_lastTarget.isEmpty() && (outcome == Written || (outcome == ReadFailed && m_lastBytes > 0));
+    entry.outcome = outcome == Written ? QStringLiteral("written")
+                    : kept             ? QStringLiteral("partly written")
+                                       : QStringLiteral("not written");
+    entry.error = m_lastError;
+    entry.modified = node.modified;
+    entry.created = node.created;
+    entry.accessed = node.accessed;
+    if (kept) {
+        entry.bytesWritten = m_lastBytes;
+        entry.sha256 = m_lastHash;
+        entry.outputPath = QDir(m_recoverDir).relativeFilePath(m_lastTarget);
+    }
+    if (node.file) {
+        uint32_t count = 0;
+        if (node.file->GetByteRuns(nullptr, &count) == 0) {
+            // Asked twice: the first answer gives the room the second needs. A file that claims
+            // an absurd number of runs is listed without them.
+            QVector<FoundFileRun> runs(int(qMin<uint32_t>(count, 1u << 20)));
+            uint32_t room = uint32_t(runs.size());
+            if (count <= (1u << 20) && node.file->GetByteRuns(runs.data(), &room) == 0) {
+                runs.resize(int(qMin(room, uint32_t(runs.size()))));
+                entry.runs = runs;
+                entry.runsKnown = true;
+            }
+        }
+    }
+    m_report.add(entry);
+}
+
+bool CardRecoverySession::writeReport(QString* csvPath, QString* error) const {
+    if (m_report.entries().isEmpty())
+        return true;
+    return m_report.write(m_recoverDir, csvPath, nullptr, error);
 }
 
 CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, const ZDQuickScanFileNode& node,
@@ -278,6 +326,7 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     m_lastTarget = out->fileName();
 
     std::unique_ptr<char[]> buffer(new char[kRecoveryChunkSize]);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     quint64 offset = 0;
     Outcome outcome = Written;
     while (offset < node.size) {
@@ -297,7 +346,9 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
             outcome = WriteFailed;
             break;
         }
+        hash.addData(buffer.get(), int(got));
         offset += got;
+        m_lastBytes = offset;
         if (onChunk)
             onChunk(offset);
         if (m_stop && m_stop->load() && offset < node.size) {
@@ -309,6 +360,9 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     // A full or vanished disk may only say so at the flush or the close.
     if (outcome != WriteFailed) {
         const bool flushed = out->flush();
+        // The file keeps the time the card gave it (the platform sets no creation time).
+        if (node.modified.isValid())
+            out->setFileTime(node.modified, QFileDevice::FileModificationTime);
         out->close();
         if (!flushed || out->error() != QFileDevice::NoError) {
             m_lastError = QStringLiteral("could not write %1: %2").arg(m_lastTarget, out->errorString());
@@ -318,8 +372,12 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
     // What the disk refused is not a recovered file, and neither is an empty file that should have
     // had bytes. A file the card ended early keeps what was read: part of a picture still shows.
     if (outcome == WriteFailed || outcome == Stopped ||
-        (outcome == ReadFailed && offset == 0 && node.size > 0))
+        (outcome == ReadFailed && offset == 0 && node.size > 0)) {
         out->remove();
+        m_lastBytes = 0;
+    } else {
+        m_lastHash = hash.result().toHex();
+    }
     return outcome;
 }
 

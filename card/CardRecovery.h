@@ -2,6 +2,8 @@
 // the whole-file read of the image preview.
 #pragma once
 
+#include "card/RecoveryReport.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -98,12 +100,21 @@ class CardRecoverySession {
     QString lastTarget() const { return m_lastTarget; }
     // Why the last call did not write the whole file, in words; empty after Written.
     QString lastError() const { return m_lastError; }
+    // Every file tried so far, with its hash and where its bytes came from.
+    const RecoveryReport& report() const { return m_report; }
+    // Names the card or image read, for the report.
+    void setSource(const QString& source) { m_report.setSource(source); }
+    // Writes recovery-report.csv and report.xml into the recovery folder (numbered names when an
+    // earlier run's are there); *csvPath receives the CSV's path. Nothing is written when no file
+    // was tried.
+    bool writeReport(QString* csvPath = nullptr, QString* error = nullptr) const;
     int writtenCount() const { return m_written; }
     int failedCount() const { return m_failed; }
     quint64 bytesWritten() const { return m_bytes; }
 
   private:
     struct Folder;
+    void addReportEntry(const ZDQuickScanFileNode& node, Outcome outcome);
     Outcome copy(IDiskScanner* scanner, const ZDQuickScanFileNode& node, const ChunkCallback& onChunk);
     Folder& folder(const QString& path);
     QString descend(const QStringList& folders);
@@ -112,6 +123,9 @@ class CardRecoverySession {
     QString m_recoverDir;
     QString m_lastTarget;
     QString m_lastError;
+    QByteArray m_lastHash;   // SHA-256 (hex) of the bytes the last call wrote
+    quint64 m_lastBytes = 0; // bytes the last call wrote
+    RecoveryReport m_report;
     QHash<QString, std::shared_ptr<Folder>> m_folders;
     FileFactory m_fileFactory;
     const std::atomic<bool>* m_stop = nullptr;

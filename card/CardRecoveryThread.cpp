@@ -21,6 +21,7 @@ void CardRecoveryThread::setRun(IDiskScanner* scanner, const QString& recoverDir
 
 void CardRecoveryThread::run() {
     CardRecoverySession session(m_recoverDir);
+    session.setSource(m_source);
     session.setStopFlag(&m_stop);
     quint64 bytes = 0;
     for (const ZDQuickScanFileNode& node : m_files)
@@ -37,7 +38,12 @@ void CardRecoveryThread::run() {
         if (outcome == CardRecoverySession::Stopped)
             break;
     }
-    emit recoveryFinished(session.summaryText());
+    // The report lies beside the files; only a failure to write it needs saying.
+    QString summary = session.summaryText();
+    QString error;
+    if (!session.writeReport(nullptr, &error))
+        summary += QStringLiteral(" The report could not be written: %1.").arg(error);
+    emit recoveryFinished(summary);
 }
 
 } // namespace quorvane::card

@@ -22,6 +22,8 @@ class CardRecoveryThread : public QThread {
     // Set before start(). The nodes are copies: the window's lists may change meanwhile, the engine's
     // found files stay valid for the whole run.
     void setRun(IDiskScanner* scanner, const QString& recoverDir, const QList<ZDQuickScanFileNode>& files);
+    // The card or image the files come from, named in the report.
+    void setSource(const QString& source) { m_source = source; }
     // From the user-interface thread; the next start clears it.
     void requestStop() { m_stop = true; }
 
@@ -37,6 +39,7 @@ class CardRecoveryThread : public QThread {
   private:
     IDiskScanner* m_scanner = nullptr;
     QString m_recoverDir;
+    QString m_source;
     QList<ZDQuickScanFileNode> m_files;
     std::atomic<bool> m_stop{false};
 };

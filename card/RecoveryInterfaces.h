@@ -78,8 +78,16 @@ class IRecoveryLib {
 
 class IDiskPartition {
   public:
-    virtual int GetKind() = 0;                    // 0
-    virtual int Reserved1() { return -1; }        // 1
+    virtual int GetKind() = 0; // 0
+    // 1: the device or image file the partition is read from, as NUL-terminated UTF-8 (at most
+    // *length bytes with the NUL; *length receives the bytes needed without it), and where the
+    // partition starts in it (*offset, when offset is not null). -1 when unknown.
+    virtual int GetSourcePath(char* utf8Path, uint32_t* length, uint64_t* offset) {
+        (void)utf8Path;
+        (void)length;
+        (void)offset;
+        return -1;
+    }
     virtual int GetSize(uint64_t* bytes) = 0;     // 2
     virtual int GetInfo(PartitionInfo* info) = 0; // 3
 
@@ -131,24 +139,61 @@ constexpr int kFileVerified = 0;   // the format's own checks pass over the whol
 constexpr int kFileUnverified = 1; // its type has no checks
 constexpr int kFileDamaged = 2;    // a check fails: bytes are missing, foreign or cut short
 
+// One run of a found file's bytes, in file order (IFoundFile::GetByteRuns).
+struct FoundFileRun {
+    uint64_t fileOffset;      // where the run starts in the file
+    uint64_t partitionOffset; // kRunOnCard: where its bytes lie in the partition scanned
+    uint64_t length;
+    uint32_t kind; // kRunOnCard, kRunZeros, kRunInRecord or kRunUnlocated
+    uint32_t reserved;
+};
+constexpr uint32_t kRunOnCard = 0;    // bytes read from the partition at partitionOffset
+constexpr uint32_t kRunZeros = 1;     // never written (sparse, or past the initialised size): zeros
+constexpr uint32_t kRunInRecord = 2;  // kept inside the file system's own record (NTFS resident data)
+constexpr uint32_t kRunUnlocated = 3; // produced by the file system's code (compressed NTFS data)
+
+// A found file's times (IFoundFile::GetTimes), in seconds since 1970-01-01 UTC: from the file
+// system's entry for a deleted file, from the content for a carved one. Only the times whose bit
+// is set in known are.
+struct FoundFileTimes {
+    int64_t modified;
+    int64_t created;
+    int64_t accessed;
+    uint32_t known; // kTimeModified | kTimeCreated | kTimeAccessed
+    uint32_t reserved;
+};
+constexpr uint32_t kTimeModified = 1;
+constexpr uint32_t kTimeCreated = 2;
+constexpr uint32_t kTimeAccessed = 4;
+
 class IFoundFile {
   public:
     virtual uint64_t GetSize() = 0;                     // 0
     virtual int GetStatus() { return kFileUnverified; } // 1: kFileVerified, kFileUnverified or kFileDamaged
-    virtual int Reserved2() { return -1; }              // 2
-    virtual int Reserved3() { return -1; }              // 3
-    virtual int Reserved4() { return -1; }              // 4
-    virtual int Reserved5() { return -1; }              // 5
-    virtual int Reserved6() { return -1; }              // 6
-    virtual const char16_t* GetDescription() = 0;       // 7: free text, not read by the program
-    virtual int Reserved8() { return -1; }              // 8
-    virtual int Reserved9() { return -1; }              // 9
-    virtual int Reserved10() { return -1; }             // 10
-    virtual int Reserved11() { return -1; }             // 11
-    virtual int Reserved12() { return -1; }             // 12
-    virtual int Reserved13() { return -1; }             // 13
-    virtual int Reserved14() { return -1; }             // 14
-    virtual int Reserved15() { return -1; }             // 15
+    // 2: the runs the file's bytes come from: fills up to *count runs and sets *count to how many
+    // there are (call again with room for them all). -1 when the engine cannot say.
+    virtual int GetByteRuns(FoundFileRun* runs, uint32_t* count) {
+        (void)runs;
+        (void)count;
+        return -1;
+    }
+    // 3: the file's times; -1 when the engine knows none.
+    virtual int GetTimes(FoundFileTimes* times) {
+        (void)times;
+        return -1;
+    }
+    virtual int Reserved4() { return -1; }        // 4
+    virtual int Reserved5() { return -1; }        // 5
+    virtual int Reserved6() { return -1; }        // 6
+    virtual const char16_t* GetDescription() = 0; // 7: free text, not read by the program
+    virtual int Reserved8() { return -1; }        // 8
+    virtual int Reserved9() { return -1; }        // 9
+    virtual int Reserved10() { return -1; }       // 10
+    virtual int Reserved11() { return -1; }       // 11
+    virtual int Reserved12() { return -1; }       // 12
+    virtual int Reserved13() { return -1; }       // 13
+    virtual int Reserved14() { return -1; }       // 14
+    virtual int Reserved15() { return -1; }       // 15
     // 16: writes the NUL-terminated path; *length holds the buffer's size in units (the program passes 520).
     virtual int GetPath(char16_t* buffer, uint32_t* length) = 0;
 

@@ -23,9 +23,23 @@ ZDQuickScanFileNode* ZDQuickScanFileNode::fromFoundFile(IFoundFile* file) {
     file->GetDescription(); // free text the program does not show
     node->size = file->GetSize();
     node->status = file->GetStatus();
+    FoundFileTimes times{};
+    if (file->GetTimes(&times) == 0) {
+        auto take = [&](int64_t secs, uint32_t bit) {
+            return (times.known & bit) ? QDateTime::fromSecsSinceEpoch(secs, Qt::UTC) : QDateTime();
+        };
+        node->modified = take(times.modified, kTimeModified);
+        node->created = take(times.created, kTimeCreated);
+        node->accessed = take(times.accessed, kTimeAccessed);
+    }
     node->sizeText = FormatFileSizeText(node->size);
     node->fileName = FoundFileName(node->path);
     return node;
+}
+
+QString FoundFileDateText(const ZDQuickScanFileNode& node) {
+    return node.modified.isValid() ? node.modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                   : QString();
 }
 
 QString FoundFileStatusText(int status) {

@@ -3,6 +3,7 @@
 
 #include "card/RecoveryInterfaces.h"
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -19,6 +20,10 @@ class ZDQuickScanFileNode {
     QString fileName;
     QString path;
     int status = kFileUnverified; // what the engine's format checks say of the file
+    // From the file system's entry, or from the content of a carved file; invalid when unknown.
+    QDateTime modified;
+    QDateTime created;
+    QDateTime accessed;
 
     // Builds the node for a file the engine reported: its path (read into a buffer of
     // kFoundFilePathUnits units), name, size and size text.
@@ -29,6 +34,9 @@ constexpr int kFoundFilePathUnits = 520;
 
 // "Verified", "Unverified" or "Damaged": the status column of the card's kind views.
 QString FoundFileStatusText(int status);
+
+// The date column: the modification time in local time ("2011-06-15 10:20"), empty when unknown.
+QString FoundFileDateText(const ZDQuickScanFileNode& node);
 
 } // namespace quorvane::card
 

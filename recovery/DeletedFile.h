@@ -1,6 +1,7 @@
 // A deleted file as the file system still describes it, before it is reported.
 #pragma once
 
+#include "recovery/FileTimes.h"
 #include "recovery/PieceSource.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct DeletedFile {
     bool needsTsk = false;
     uint32_t attributeType = 0;
     uint16_t attributeId = 0;
+    // From the entry: FAT and exFAT write, creation and access times; NTFS $STANDARD_INFORMATION.
+    FileTimes times;
 };
 
 } // namespace recovery

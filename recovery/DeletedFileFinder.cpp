@@ -55,11 +55,28 @@ void piecesFromRuns(const TSK_FS_ATTR* attr, TSK_FS_INFO* fs, DeletedFile* file)
     }
 }
 
+// TSK's times of the entry (for NTFS those of $STANDARD_INFORMATION, as fls -m prints them); a
+// time of 0 is one the entry does not hold.
+FileTimes entryTimes(const TSK_FS_META* meta) {
+    FileTimes times;
+    auto take = [&](time_t value, int64_t* into, uint32_t bit) {
+        if (value > 0) {
+            *into = int64_t(value);
+            times.known |= bit;
+        }
+    };
+    take(meta->mtime, &times.modified, FileTimes::Modified);
+    take(meta->crtime, &times.created, FileTimes::Created);
+    take(meta->atime, &times.accessed, FileTimes::Accessed);
+    return times;
+}
+
 void addAttribute(WalkState* s, TSK_FS_FILE* fsFile, const TSK_FS_ATTR* attr, const std::string& path) {
     if (!s->seen.insert({uint64_t(fsFile->meta->addr), uint32_t(attr->id)}).second)
         return;
     DeletedFile file;
     file.path = path;
+    file.times = entryTimes(fsFile->meta);
     file.metaAddress = uint64_t(fsFile->meta->addr);
     file.size = uint64_t(std::max<TSK_OFF_T>(attr->size, 0));
     file.attributeType = uint32_t(attr->type);
@@ -132,6 +149,7 @@ TSK_WALK_RET_ENUM visit(TSK_FS_FILE* fsFile, const char* parent, void* data) {
         DeletedFile file;
         file.path = path;
         file.metaAddress = uint64_t(meta->addr);
+        file.times = entryTimes(meta);
         s->out->push_back(std::move(file));
     }
     tsk_error_reset();

@@ -2,6 +2,7 @@
 
 #include "recovery/ByteSource.h"
 #include "recovery/CarveFormats.h"
+#include "recovery/ContentDates.h"
 #include "recovery/DeletedFileFinder.h"
 #include "recovery/FatChainRebuilder.h"
 #include "recovery/FatLayout.h"
@@ -232,6 +233,7 @@ int DiskScanner::Scan(INotifySink* sink) {
                                utf16(deleted[alsoClaimedBy[i][k]].path);
             FoundFile* file = keep(std::make_unique<FoundFile>(utf16(d.path), description, std::move(content),
                                                                std::move(verdict)));
+            file->setTimes(d.times);
             if (!run.found(file))
                 return walkFailed ? -1 : 0;
             run.progress(carveFrom * int(i) / int(std::max<size_t>(deleted.size(), 1)));
@@ -261,6 +263,14 @@ int DiskScanner::Scan(INotifySink* sink) {
                        FoundFile* file = keep(std::make_unique<FoundFile>(
                            utf16(name), description, PieceSource(m_partition, c.size, std::move(c.pieces)),
                            std::move(c.verdict)));
+                       // No entry gives a carved file its date; the format's own may.
+                       int64_t created = 0;
+                       if (ContentDates::creationTime(file->content(), c.extension, &created)) {
+                           FileTimes times;
+                           times.modified = times.created = created;
+                           times.known = FileTimes::Modified | FileTimes::Created;
+                           file->setTimes(times);
+                       }
                        return run.found(file);
                    });
         if (run.stopped())

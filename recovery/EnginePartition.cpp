@@ -15,6 +15,21 @@ int EnginePartition::GetKind() {
     return m_description.kind;
 }
 
+int EnginePartition::GetSourcePath(char* utf8Path, uint32_t* length, uint64_t* offset) {
+    if (!length)
+        return -1;
+    const std::string& path = m_description.path;
+    const bool fits = utf8Path && *length > path.size();
+    if (fits) {
+        path.copy(utf8Path, path.size());
+        utf8Path[path.size()] = 0;
+    }
+    *length = uint32_t(std::min<size_t>(path.size(), UINT32_MAX));
+    if (offset)
+        *offset = m_description.offset;
+    return fits ? 0 : -1;
+}
+
 int EnginePartition::GetSize(uint64_t* bytes) {
     if (!bytes)
         return -1;

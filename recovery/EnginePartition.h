@@ -28,6 +28,7 @@ class EnginePartition final : public IDiskPartition {
     virtual ~EnginePartition() = default;
 
     int GetKind() override;
+    int GetSourcePath(char* utf8Path, uint32_t* length, uint64_t* offset) override;
     int GetSize(uint64_t* bytes) override;
     int GetInfo(PartitionInfo* info) override;
 

@@ -1,6 +1,7 @@
 #include "recovery/FoundFile.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace recovery {
 
@@ -46,6 +47,48 @@ int FoundFile::GetPath(char16_t* buffer, uint32_t* length) {
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = 0;
     *length = uint32_t(text.size());
+    return 0;
+}
+
+int FoundFile::GetTimes(FoundFileTimes* times) {
+    if (!times || m_times.known == 0)
+        return -1;
+    *times = {m_times.modified, m_times.created, m_times.accessed, 0, 0};
+    times->known = (m_times.known & FileTimes::Modified ? kTimeModified : 0) |
+                   (m_times.known & FileTimes::Created ? kTimeCreated : 0) |
+                   (m_times.known & FileTimes::Accessed ? kTimeAccessed : 0);
+    return 0;
+}
+
+int FoundFile::GetByteRuns(FoundFileRun* runs, uint32_t* count) {
+    if (!count || (!runs && *count))
+        return -1;
+    std::vector<FoundFileRun> all;
+    const uint64_t size = m_content.size();
+    uint64_t at = 0;
+    auto add = [&](uint64_t fileOffset, uint64_t length, uint32_t kind, uint64_t where) {
+        if (length)
+            all.push_back({fileOffset, kind == kRunOnCard ? where : 0, length, kind, 0});
+    };
+    for (const FilePiece& p : m_content.pieces()) {
+        if (p.fileOffset >= size)
+            break;
+        // Bytes between pieces read as zeros.
+        if (p.fileOffset > at)
+            add(at, p.fileOffset - at, kRunZeros, 0);
+        const uint64_t length = std::min<uint64_t>(p.length, size - p.fileOffset);
+        const uint32_t kind = p.kind == FilePiece::Disk   ? kRunOnCard
+                              : p.kind == FilePiece::Zero ? kRunZeros
+                                                          : kRunInRecord;
+        add(p.fileOffset, length, kind, p.diskOffset);
+        at = std::max(at, p.fileOffset + length);
+    }
+    if (at < size)
+        add(at, size - at, m_content.pieces().empty() && m_content.hasFallback() ? kRunUnlocated : kRunZeros,
+            0);
+    const size_t room = *count;
+    std::copy_n(all.begin(), std::min(room, all.size()), runs);
+    *count = uint32_t(std::min<size_t>(all.size(), UINT32_MAX));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "card/RecoveryInterfaces.h"
+#include "recovery/FileTimes.h"
 #include "recovery/FileValidator.h"
 #include "recovery/PieceSource.h"
 
@@ -21,6 +22,10 @@ class FoundFile final : public IFoundFile, public IFileReader {
     int GetStatus() override;
     const char16_t* GetDescription() override;
     int GetPath(char16_t* buffer, uint32_t* length) override;
+    int GetByteRuns(FoundFileRun* runs, uint32_t* count) override;
+    int GetTimes(FoundFileTimes* times) override;
+    void setTimes(const FileTimes& times) { m_times = times; }
+    const FileTimes& times() const { return m_times; }
     int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) override;
 
     const std::u16string& path() const { return m_path; }
@@ -32,6 +37,7 @@ class FoundFile final : public IFoundFile, public IFileReader {
     std::u16string m_description;
     PieceSource m_content;
     Verdict m_verdict;
+    FileTimes m_times;
 };
 
 } // namespace recovery

@@ -32,6 +32,7 @@ class PieceSource final : public ByteSource {
     uint64_t size() const override { return m_size; }
     size_t readAt(uint64_t offset, void* buffer, size_t length) const override;
     const std::vector<FilePiece>& pieces() const { return m_pieces; }
+    bool hasFallback() const { return bool(m_fallback); }
 
   private:
     std::shared_ptr<const ByteSource> m_partition;

@@ -43,6 +43,8 @@ struct FakeFileScript {
     QVector<char16_t> rawPath;
     // What the engine's format checks say of the file.
     int status = kFileUnverified;
+    // Modification time in seconds since 1970 UTC; none when negative.
+    qint64 modified = -1;
 };
 
 struct FakeRead {
@@ -55,6 +57,12 @@ class FakeFoundFile final : public IFoundFile {
     explicit FakeFoundFile(const FakeFileScript& script) : m_script(script) {}
     uint64_t GetSize() override;
     int GetStatus() override { return m_script.status; }
+    int GetTimes(FoundFileTimes* times) override {
+        if (!times || m_script.modified < 0)
+            return -1;
+        *times = {m_script.modified, 0, 0, kTimeModified, 0};
+        return 0;
+    }
     const char16_t* GetDescription() override { return u"fake"; }
     int GetPath(char16_t* buffer, uint32_t* length) override;
     const FakeFileScript& script() const { return m_script; }

@@ -52,6 +52,7 @@ class tst_CardEndToEnd : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void savedCardImageIsExactAndJoinsTheList();
     void scanPreviewAndRecoverDeletedFiles();
 
   private:
@@ -116,6 +117,31 @@ void tst_CardEndToEnd::initTestCase() {
     m_window = std::make_unique<Quorvane>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_CardEndToEnd::savedCardImageIsExactAndJoinsTheList() {
+    QVERIFY2(m_window->m_recoveryLib, "the engine library beside the test was not loaded");
+    click("cardButton");
+    auto* partitions = widget<QTableWidget>("deletediskTableWidget");
+    const int rows = partitions->rowCount();
+    const int row = rowOf(partitions, "BBCARD");
+    QVERIFY(row >= 0);
+    clickRow(partitions, row);
+    const QString saved = m_dir.filePath("saved card.img");
+    acceptNextFileDialog(saved);
+    click("saveCardImageButton");
+    QTRY_VERIFY_WITH_TIMEOUT(widget<QPushButton>("saveCardImageButton")->isEnabled(), 60000);
+    QVERIFY(!widget<QPushButton>("stopImagingButton")->isVisible());
+    const QString status = widget<QLabel>("diskListStatuslab")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Saved ") + saved), qPrintable(status));
+    QCOMPARE(readAll(saved), readAll(m_image));
+    // Every byte read: the map holds one copied range over the whole card.
+    QVERIFY(readAll(saved + QStringLiteral(".map")).contains(" +\n"));
+    QVERIFY(!readAll(saved + QStringLiteral(".map")).contains(" -\n"));
+    // The image is listed and chosen, ready to scan.
+    QCOMPARE(partitions->rowCount(), rows + 1);
+    QCOMPARE(partitions->item(rows, 0)->text(), QStringLiteral("BBCARD"));
+    QCOMPARE(m_window->selectedPartition, rows);
 }
 
 void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {

@@ -2,7 +2,9 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "tests/card/FakeRecoveryLib.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstring>
 
@@ -30,6 +32,37 @@ QByteArray readAll(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
+}
+
+// Splits RFC 4180 text into rows of fields: quoted fields may hold commas, doubled quotes and line
+// breaks; records end with CRLF.
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += c, ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row.append(field), field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            row.append(field), field.clear();
+            rows.append(row), row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -61,6 +94,9 @@ class tst_CardRecovery : public QObject {
     void damagedFileName_data();
     void damagedFileName();
     void damagedFileIsNeverWrittenUnderItsPlainName();
+    void reportListsEveryFileWithTheHashOfItsBytes_data();
+    void reportListsEveryFileWithTheHashOfItsBytes();
+    void laterReportNeverReplacesAnEarlierOne();
 };
 
 void tst_CardRecovery::confinement_data() {
@@ -547,3 +583,103 @@ void tst_CardRecovery::damagedFileIsNeverWrittenUnderItsPlainName() {
 
 QTEST_GUILESS_MAIN(tst_CardRecovery)
 #include "tst_CardRecovery.moc"
+
+void tst_CardRecovery::reportListsEveryFileWithTheHashOfItsBytes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("/DCIM/a.jpg");
+    QTest::newRow("comma and quote") << QStringLiteral("/DCIM/a, \"b\".jpg");
+    QTest::newRow("line break") << QStringLiteral("/x\r\ny.jpg");
+    QTest::newRow("control character") << QStringLiteral("/x\x01y.jpg");
+    QTest::newRow("non-ASCII") << QStringLiteral("/Fotos/Gr\u00fc\u00dfe \u65e5.jpg");
+}
+
+void tst_CardRecovery::reportListsEveryFileWithTheHashOfItsBytes() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const QByteArray whole = pattern(3000, 1);
+    const QByteArray cut = pattern(600000, 2);
+    FakeFileScript partly{QStringLiteral("/cut.mp4"), cut};
+    partly.failReadAt = 524288 + 1;
+    FakeFileScript gone{QStringLiteral("/gone.pdf"), QByteArray("x")};
+    gone.failOpen = true;
+    gone.status = kFileDamaged;
+    const QList<ZDQuickScanFileNode> nodes = {nodeFor(lib, {name, whole}), nodeFor(lib, partly),
+                                              nodeFor(lib, gone)};
+    CardRecoverySession session(root);
+    for (const ZDQuickScanFileNode& node : nodes)
+        session.recover(&lib.scanner, node);
+    QString csvPath;
+    QVERIFY(session.writeReport(&csvPath));
+    QCOMPARE(csvPath, root + QStringLiteral("/recovery-report.csv"));
+
+    QFile csvFile(csvPath);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(csvFile.readAll()));
+    QCOMPARE(rows.size(), 4);
+    const QStringList header = rows.at(0);
+    const int path = header.indexOf(QStringLiteral("Original path"));
+    const int hash = header.indexOf(QStringLiteral("SHA-256"));
+    const int output = header.indexOf(QStringLiteral("Output path"));
+    const int outcome = header.indexOf(QStringLiteral("Outcome"));
+    QVERIFY(path >= 0 && hash >= 0 && output >= 0 && outcome >= 0);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.size(), header.size());
+    QCOMPARE(rows.at(1).at(path), name);
+    QCOMPARE(rows.at(1).at(outcome), QStringLiteral("written"));
+    QCOMPARE(rows.at(2).at(outcome), QStringLiteral("partly written"));
+    QCOMPARE(rows.at(3).at(outcome), QStringLiteral("not written"));
+    QVERIFY(rows.at(3).at(hash).isEmpty() && rows.at(3).at(output).isEmpty());
+    // Every file kept is the one whose hash the report gives.
+    for (int r = 1; r <= 2; ++r) {
+        const QByteArray bytes = readAll(root + QLatin1Char('/') + rows.at(r).at(output));
+        QCOMPARE(rows.at(r).at(hash).toLatin1(),
+                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+    QCOMPARE(readAll(root + QLatin1Char('/') + rows.at(2).at(output)), cut.left(524288));
+
+    // The DFXML document is well formed and names the kept files with the same hashes.
+    QFile xmlFile(root + QStringLiteral("/report.xml"));
+    QVERIFY(xmlFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&xmlFile);
+    QStringList names;
+    QStringList digests;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("filename"))
+            names.append(xml.readElementText());
+        else if (xml.isStartElement() && xml.name() == QLatin1String("hashdigest")) {
+            QCOMPARE(xml.attributes().value(QLatin1String("type")).toString(), QStringLiteral("sha256"));
+            digests.append(xml.readElementText());
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(digests, QStringList({rows.at(1).at(hash), rows.at(2).at(hash)}));
+    // Control characters cannot stand in XML: the name keeps every other character.
+    QString expected = name;
+    expected.replace(QChar(1), QChar(0xfffd)).replace(QLatin1Char('\r'), QChar(0xfffd));
+    QCOMPARE(names.at(0), expected);
+}
+
+void tst_CardRecovery::laterReportNeverReplacesAnEarlierOne() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const ZDQuickScanFileNode node = nodeFor(lib, {QStringLiteral("/a.jpg"), pattern(100)});
+    CardRecoverySession first(root);
+    first.recover(&lib.scanner, node);
+    QVERIFY(first.writeReport());
+    const QByteArray firstCsv = readAll(root + QStringLiteral("/recovery-report.csv"));
+    // Only the XML of a pair is left: the number still moves on, so the pair stays a pair.
+    QVERIFY(QFile::rename(root + QStringLiteral("/recovery-report.csv"), root + QStringLiteral("/keep.csv")));
+    CardRecoverySession second(root);
+    second.recover(&lib.scanner, node);
+    QString csvPath;
+    QVERIFY(second.writeReport(&csvPath));
+    QCOMPARE(csvPath, root + QStringLiteral("/recovery-report (2).csv"));
+    QVERIFY(QFile::exists(root + QStringLiteral("/report (2).xml")));
+    QCOMPARE(readAll(root + QStringLiteral("/keep.csv")), firstCsv);
+    QVERIFY(readAll(csvPath).contains("a (2).jpg"));
+}

@@ -81,6 +81,7 @@ class tst_QuorvaneCard : public QObject {
     void kindViewsShowRowsAndDetails();
     void imagePreview();
     void sortedRowsRecoverTheirOwnFiles();
+    void dateColumnSortsByTimeAndRecoveredFilesKeepIt();
     void recoveryConfinesHostilePathsAndGoesOn();
     void recoveryLocksHomeAndShowsProgress();
     void stopEndsRecoveryAndRemovesTheUnfinishedFile();
@@ -559,7 +560,7 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
             visibleBodies += widget<QFrame>(frame)->isVisible() ? 1 : 0;
         QCOMPARE(visibleBodies, 1);
         auto* table = widget<QTableWidget>(kind.table);
-        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->columnCount(), 5);
         QCOMPARE(table->columnWidth(0), 180);
         QCOMPARE(table->columnWidth(1), 150);
         QCOMPARE(table->rowHeight(0), 23);
@@ -624,6 +625,39 @@ void tst_QuorvaneCard::imagePreview() {
             QVERIFY(m_lib->reads.isEmpty()); // above 64 MiB nothing is read
     }
     QCOMPARE(widget<QLabel>("filelocation")->text(), QStringLiteral("File Location: /DCIM/closed.png"));
+}
+
+void tst_QuorvaneCard::dateColumnSortsByTimeAndRecoveredFilesKeepIt() {
+    // Text order and time order differ when the dates are shown in local time across a year
+    // boundary; sorting must follow the time. One file has no date and sorts first.
+    const QDateTime older(QDate(1999, 12, 31), QTime(23, 0, 0), Qt::UTC);
+    const QDateTime newer(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    FakeFileScript a{QStringLiteral("/DCIM/a.jpg"), pattern(10, 1)};
+    a.modified = newer.toSecsSinceEpoch();
+    FakeFileScript b{QStringLiteral("/DCIM/b.jpg"), pattern(10, 2)};
+    FakeFileScript c{QStringLiteral("/DCIM/c.jpg"), pattern(10, 3)};
+    c.modified = older.toSecsSinceEpoch();
+    for (const FakeFileScript& script : {a, b, c})
+        m_lib->scanner.reportFile(script);
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    auto* table = widget<QTableWidget>("imageTableWidget");
+    QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Date"));
+    QCOMPARE(column(table, 4),
+             QStringList({newer.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QString(),
+                          older.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}));
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 10, 10));
+    QCOMPARE(column(table, 0), QStringList({"b.jpg", "c.jpg", "a.jpg"}));
+    tickRow(table, 0);
+    tickRow(table, 2);
+    QTemporaryDir dir;
+    acceptNextFileDialog(dir.path());
+    recoverAndWait();
+    const QString root = m_window->recoverDir;
+    QCOMPARE(QFileInfo(root + QStringLiteral("/DCIM/a.jpg")).lastModified().toUTC(), newer);
+    QVERIFY(QFile::exists(root + QStringLiteral("/DCIM/b.jpg")));
 }
 
 void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
@@ -782,7 +816,10 @@ void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
     m_lib->onRead = nullptr;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
     QCOMPARE(m_lib->reads.size(), 2); // nothing was read after the stop
-    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files),
+             QStringList{QStringLiteral("a.jpg")});
+    // The report of a stopped run lists what it did write.
+    QVERIFY(QFile::exists(root + QStringLiteral("/recovery-report.csv")));
     QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),
              QStringLiteral("Stopped. 1 file written (100 bytes) to %1, none failed.").arg(root));
     QVERIFY(widget<QPushButton>("diskScanHomeButton")->isEnabled());
@@ -790,9 +827,10 @@ void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
     // The next run is not stopped by the last one's request.
     acceptNextFileDialog(dir.path());
     recoverAndWait();
-    QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name),
+    QCOMPARE(QDir(root).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name),
              QStringList({QStringLiteral("a (2).jpg"), QStringLiteral("a.jpg"), QStringLiteral("big.jpg"),
                           QStringLiteral("c.jpg")}));
+    QVERIFY(QFile::exists(root + QStringLiteral("/recovery-report (2).csv")));
 }
 
 void tst_QuorvaneCard::closingDuringRecoveryStopsTheWorker() {

@@ -544,3 +544,44 @@ QByteArray SampleFiles::make(const QString& ext, int approxBytes, quint32 seed) 
         return amr(approxBytes, rng);
     return {};
 }
+
+QByteArray SampleFiles::withExifDate(const QByteArray& jpeg, const QByteArray& date, bool bigEndian,
+                                     const QByteArray& zone) {
+    QByteArray tiff;
+    auto u16 = [&](quint16 v) {
+        const char b[2] = {char(bigEndian ? v >> 8 : v & 0xff), char(bigEndian ? v & 0xff : v >> 8)};
+        tiff.append(b, 2);
+    };
+    auto u32 = [&](quint32 v) {
+        if (bigEndian) {
+            u16(quint16(v >> 16));
+            u16(quint16(v & 0xffff));
+        } else {
+            u16(quint16(v & 0xffff));
+            u16(quint16(v >> 16));
+        }
+    };
+    const QByteArray dateText = date + '\0';
+    const QByteArray zoneText = zone.isEmpty() ? QByteArray() : zone + '\0';
+    const int entries = zone.isEmpty() ? 1 : 2;
+    // Header (8), IFD0 with one entry (2 + 12 + 4), the EXIF IFD, then the texts.
+    const quint32 exifIfd = 8 + 18;
+    const quint32 dateAt = exifIfd + 2 + 12 * entries + 4;
+    tiff.append(bigEndian ? "MM" : "II");
+    u16(42);
+    u32(8);
+    u16(1);
+    u16(0x8769), u16(4), u32(1), u32(exifIfd);
+    u32(0);
+    u16(quint16(entries));
+    u16(0x9003), u16(2), u32(quint32(dateText.size())), u32(dateAt);
+    if (!zone.isEmpty())
+        u16(0x9011), u16(2), u32(quint32(zoneText.size())), u32(dateAt + quint32(dateText.size()));
+    u32(0);
+    tiff.append(dateText).append(zoneText);
+    QByteArray segment = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = segment.size() + 2;
+    QByteArray app1("\xff\xe1", 2);
+    app1.append(char(length >> 8)).append(char(length & 0xff)).append(segment);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}

@@ -14,4 +14,9 @@ class SampleFiles {
     // an unknown extension.
     static QByteArray make(const QString& extension, int approxBytes, quint32 seed);
     static quint32 crc32(const QByteArray& bytes);
+    // The JPEG with an EXIF segment right after its start marker: DateTimeOriginal (in the EXIF
+    // sub-IFD) set to date ("2009:07:14 16:42:05"), OffsetTimeOriginal to zone when not empty; in
+    // Motorola or Intel byte order.
+    static QByteArray withExifDate(const QByteArray& jpeg, const QByteArray& date, bool bigEndian = true,
+                                   const QByteArray& zone = QByteArray());
 };

@@ -2,12 +2,15 @@
 // image or device and writes every file found under OUTDIR/Quorvane, printing one line per file
 // (path, size, status, where it went). Listing, size texts and the writing of files are the card
 // layer's, the same code the window runs.
+#include "card/CardImagingThread.h"
 #include "card/CardRecovery.h"
 #include "card/DiskPartitionNode.h"
 #include "card/FormatFileSize.h"
 #include "card/PartitionListing.h"
 #include "card/RecoveryInterfaces.h"
+#include "card/RecoveryTarget.h"
 #include "card/ZDQuickScanFileNode.h"
+#include "recovery/ImageCopier.h"
 #include "recovery/RecoveryLib.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -32,6 +37,7 @@ constexpr int kExitNothing = 2;
 
 const char kUsage[] =
     "Usage: quorvane-recover [--types EXT,EXT,...] IMAGE_OR_DEVICE OUTDIR\n"
+    "       quorvane-recover --image SOURCE OUT.img\n"
     "       quorvane-recover --list\n"
     "       quorvane-recover --help | --version\n"
     "\n"
@@ -39,7 +45,14 @@ const char kUsage[] =
     "found under OUTDIR/Quorvane, keeping the folders the card reported. Nothing already in\n"
     "OUTDIR is overwritten: a name that is taken (in any case) gets a number, \"a (2).jpg\".\n"
     "Each file written is listed on standard output as its path on the card and its size.\n"
+    "Beside the files, recovery-report.csv and report.xml (DFXML) list every file with its\n"
+    "status, the byte ranges read from the card and the SHA-256 of the bytes written.\n"
     "\n"
+    "  --image SOURCE OUT.img\n"
+    "                   copy a card, device or image to OUT.img first (large reads, then the\n"
+    "                   areas that failed sector by sector with retries); unreadable sectors\n"
+    "                   stay zero and are listed in OUT.img.map. Run it again with the same\n"
+    "                   names to retry only those, or to go on after a stop (Ctrl+C).\n"
     "  --list           list the card partitions the program offers: index, name, size,\n"
     "                   file system and device (disk images come from QUORVANE_DISK_IMAGES)\n"
     "  --types LIST     look only for these extensions (comma-separated, e.g. jpg,png)\n"
@@ -158,6 +171,12 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
     if (chosen.empty())
         return kExitNothing;
     const QString root = outDir + QStringLiteral("/Quorvane");
+    // Writing onto the card being scanned would overwrite the deleted files themselves.
+    for (IDiskPartition* partition : chosen) {
+        const QString refusal = RecoveryTargetRefusal(PartitionSourcePath(partition), outDir);
+        if (!refusal.isEmpty())
+            return failWith(refusal);
+    }
     if (!QDir().mkpath(root))
         return failWith(QStringLiteral("cannot create %1").arg(root));
     ProgressLine progress;
@@ -198,6 +217,7 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
         // Several partitions of one image each get a folder, so their files cannot collide.
         const QString base = chosen.size() > 1 ? root + QStringLiteral("/Partition %1").arg(k + 1) : root;
         CardRecoverySession session(base);
+        session.setSource(input);
         session.setPlan(int(nodes.size()), plannedBytes);
         for (const auto& node : nodes) {
             progress.show(session.progressText(), true);
@@ -222,6 +242,14 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
             }
         }
         progress.end();
+        QString reportPath;
+        QString reportError;
+        if (!session.writeReport(&reportPath, &reportError)) {
+            failWith(reportError);
+            ++failed;
+        } else if (!reportPath.isEmpty()) {
+            std::fprintf(stderr, "Report: %s\n", reportPath.toLocal8Bit().constData());
+        }
         written += session.writtenCount();
         failed += session.failedCount();
         bytes += session.bytesWritten();
@@ -238,6 +266,33 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
     return written > 0 ? kExitPartly : kExitNothing;
 }
 
+std::atomic<bool> g_stopImaging{false};
+
+// The imaging run: 0 when every sector was read, 1 when some are unreadable (in the map) or the
+// run was stopped, 2 when nothing could be done.
+int imageCard(const QString& source, const QString& imagePath) {
+    QString error;
+    const std::shared_ptr<const ByteSource> bytes = OpenPartitionSource(source, 0, 0, &error);
+    if (!bytes)
+        return failWith(error);
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(imagePath).canonicalFilePath())
+        return failWith(QStringLiteral("the image cannot be its own source"));
+    // Ctrl+C ends the run with its map saved, so that the next run goes on from there.
+    std::signal(SIGINT, [](int) { g_stopImaging = true; });
+    ProgressLine progress;
+    ImageCopier copier(bytes, imagePath);
+    const ImageCopier::Result result = copier.run([&](const ImagingProgress& p) {
+        progress.show(ImagingProgressText(p));
+        return !g_stopImaging.load();
+    });
+    progress.end();
+    const QString summary = ImagingSummaryText(result, copier, imagePath);
+    if (result == ImageCopier::Failed)
+        return failWith(copier.errorText());
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+    return result == ImageCopier::Complete ? kExitDone : kExitPartly;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -247,6 +302,7 @@ int main(int argc, char** argv) {
     QStringList positional;
     QStringList types;
     bool list = false;
+    bool image = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -259,6 +315,8 @@ int main(int argc, char** argv) {
         }
         if (arg == QLatin1String("--list"))
             list = true;
+        else if (arg == QLatin1String("--image"))
+            image = true;
         else if (arg == QLatin1String("--types") && i + 1 < args.size())
             types = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (arg.startsWith(QLatin1String("--types=")))
@@ -267,6 +325,11 @@ int main(int argc, char** argv) {
             return usageError(QStringLiteral("unknown option %1").arg(arg));
         else
             positional.append(arg);
+    }
+    if (image) {
+        if (positional.size() != 2 || list || !types.isEmpty())
+            return usageError(QStringLiteral("--image takes SOURCE and OUT.img"));
+        return imageCard(positional[0], positional[1]);
     }
     RecoveryLib lib;
     if (list) {
