@@ -21,6 +21,8 @@
 #include <QLibrary>
 #include <QTimer>
 
+using namespace quorvane::card;
+
 namespace {
 
 template <typename Record> void deleteWithRecords(QList<Record*>*& list) {

@@ -19,21 +19,32 @@ class PRBlackBerryMMSMessageNode;
 class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
-class DiskPartitionNode;
-class ZDQuickScanFileNode;
-class ZDQuickScanThread;
 class IDiskScanner;
 class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
-class CardRecoveryThread;
 class QLabel;
 class QPushButton;
+
+namespace quorvane::card {
+enum class FoundFileKind;
+class CardRecoveryThread;
+class DiskPartitionNode;
+class ZDQuickScanFileNode;
+class ZDQuickScanThread;
+} // namespace quorvane::card
 
 class Quorvane : public QMainWindow {
     Q_OBJECT
 
   public:
+    // The card layer's types, under the names the window's members and slot signatures use.
+    using CardRecoveryThread = quorvane::card::CardRecoveryThread;
+    using DiskPartitionNode = quorvane::card::DiskPartitionNode;
+    using FoundFileKind = quorvane::card::FoundFileKind;
+    using ZDQuickScanFileNode = quorvane::card::ZDQuickScanFileNode;
+    using ZDQuickScanThread = quorvane::card::ZDQuickScanThread;
+
     explicit Quorvane(QWidget* parent = nullptr);
     ~Quorvane() override;
 
@@ -128,6 +139,9 @@ class Quorvane : public QMainWindow {
     void ScanContentDataNodeHandle(PRBlackBerryContentNode* node);
     void singalProgressHandle(int value);
     void signalFinishHandle();
+    // A read that stopped early or found no backup: the line goes to the scan frame and to stderr, and
+    // the scan frame stays shown at the end of the read.
+    void showScanProblem(const QString& line);
     void TimerUpdate();
 
   private:
@@ -154,10 +168,15 @@ class Quorvane : public QMainWindow {
     void ensureCardWidgets();
     void OpenDiskImageAction();
     void recoveryFinishedHandle(const QString& summary);
+    // The kind's view, filled on first display; the kind's share of a found file.
+    void showKindView(FoundFileKind kind);
+    void collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node);
     QPushButton* m_openDiskImageButton = nullptr;
     QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;
     QLabel* m_recoveryStatusLabel = nullptr;
     CardRecoveryThread* m_recoveryThread = nullptr;
     QList<ZDQuickScanFileNode>* m_pendingRecovery = nullptr;
+    // Set when the running read reported a problem, cleared when a backup is opened.
+    bool m_scanProblemShown = false;
 };

@@ -15,18 +15,20 @@
 #include <QScrollArea>
 #include <QToolTip>
 
+#include <cstdio>
+
 namespace {
 
 // The waiting label's own text, kept on the label the first time it is replaced by a failure line.
 const char* const kWaitingTextProperty = "quorvaneWaitingText";
 
-void showOpeningState(QLabel* label, BackupOpening::OpeningFailure failure) {
+void showOpeningState(QLabel* label, const BackupOpening::PreparedBackup& prepared) {
     if (!label->property(kWaitingTextProperty).isValid())
         label->setProperty(kWaitingTextProperty, label->text());
-    if (failure == BackupOpening::OpeningFailure::None)
+    if (prepared.failure == BackupOpening::OpeningFailure::None)
         label->setText(label->property(kWaitingTextProperty).toString());
     else
-        label->setText(BackupOpening::failureText(failure));
+        label->setText(BackupOpening::failureText(prepared));
 }
 
 } // namespace
@@ -56,6 +58,8 @@ void Quorvane::SelectBlackBerryAction() {
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::signalFinish, this, &Quorvane::signalFinishHandle,
             Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::scanProblem, this, &Quorvane::showScanProblem,
+            Qt::UniqueConnection);
 
     // Preparing a .bbb replaces the unpacked folder, which a running read may still be reading.
     BackupOpening::PreparedBackup prepared;
@@ -73,7 +77,8 @@ void Quorvane::SelectBlackBerryAction() {
         bbScanThread->folderMode = prepared.folderMode;
         bbScanThread->start(QThread::InheritPriority);
     }
-    showOpeningState(ui.label_8, prepared.failure);
+    m_scanProblemShown = false;
+    showOpeningState(ui.label_8, prepared);
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
     centreWindow();
@@ -297,5 +302,14 @@ void Quorvane::signalFinishHandle() {
     // Messages and calls hold only numbers; the address book says whose they are once all is read.
     resolveContactNames(BackupRecords{*callLogList, *contactList, *smsList, *mmsList, *noteList,
                                       *calendarList, *contentList});
+    // The problem line stays in sight; the category buttons show what was read.
+    if (m_scanProblemShown)
+        return;
     ClickContactAction();
+}
+
+void Quorvane::showScanProblem(const QString& line) {
+    m_scanProblemShown = true;
+    ui.label_8->setText(line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }

@@ -2,6 +2,7 @@
 // widgets, call the card layer and show what it returns.
 #include "app/Quorvane.h"
 
+#include "card/CardKinds.h"
 #include "card/CardRecovery.h"
 #include "card/CardRecoveryThread.h"
 #include "card/DiskPartitionNode.h"
@@ -20,6 +21,9 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QTimer>
+#include <array>
+
+using namespace quorvane::card;
 
 namespace {
 
@@ -87,19 +91,26 @@ void styleCheckBoxes(QTableWidget* table) {
 
 void fillFoundFileTable(QTableWidget* table, const QList<ZDQuickScanFileNode*>& files) {
     styleCheckBoxes(table);
-    beginFill(table, 3, files.size());
-    table->setColumnWidth(0, 180);
-    table->setColumnWidth(1, 150);
-    table->setColumnWidth(2, 210);
+    beginFill(table, int(kFoundFileColumns.size()), files.size());
+    for (int c = 0; c < int(kFoundFileColumns.size()); ++c) {
+        table->setColumnWidth(c, kFoundFileColumns[size_t(c)].width);
+        if (!table->horizontalHeaderItem(c))
+            table->setHorizontalHeaderItem(c, new QTableWidgetItem);
+        table->horizontalHeaderItem(c)->setText(QString::fromLatin1(kFoundFileColumns[size_t(c)].header));
+    }
     for (int r = 0; r < files.size(); ++r) {
         const ZDQuickScanFileNode* node = files.at(r);
-        auto* name = new QTableWidgetItem(node->fileName);
-        name->setFlags(name->flags() | Qt::ItemIsUserCheckable);
-        name->setCheckState(Qt::Unchecked);
-        name->setData(kRecordIndexRole, r);
-        table->setItem(r, 0, name);
-        table->setItem(r, 1, new SizeTableItem(node->sizeText, node->size));
-        table->setItem(r, 2, new QTableWidgetItem(node->path));
+        for (int c = 0; c < int(kFoundFileColumns.size()); ++c) {
+            const FoundFileColumn& column = kFoundFileColumns[size_t(c)];
+            QTableWidgetItem* item = column.sortsBySize ? new SizeTableItem(column.text(*node), node->size)
+                                                        : new QTableWidgetItem(column.text(*node));
+            table->setItem(r, c, item);
+        }
+        // The first column carries the check box and the record's index.
+        QTableWidgetItem* first = table->item(r, 0);
+        first->setFlags(first->flags() | Qt::ItemIsUserCheckable);
+        first->setCheckState(Qt::Unchecked);
+        first->setData(kRecordIndexRole, r);
     }
     endFill(table);
 }
@@ -178,6 +189,56 @@ QPushButton* makePillButton(const QString& text, QWidget* parent, const char* ob
         "QPushButton::Pressed{background: #0f5e67;}\n"
         "QPushButton::disabled{background: #9aa9b1;\nborder-color: #8194a0;}\n"));
     return button;
+}
+
+// The window's widgets and members for one kind of found file, in the order of kCardKinds.
+struct CardKindView {
+    const CardKindRow* row;
+    QPushButton* button;
+    QFrame* frame;
+    QTableWidget* table;
+    QList<ZDQuickScanFileNode*>* list;
+    bool* filled;
+    QLabel* name; // detail labels; null for images, which show a location and a preview instead
+    QLabel* size;
+    QLabel* source;
+    void (Quorvane::*collect)(ZDQuickScanFileNode* node);
+};
+
+std::array<CardKindView, 5> cardKindViews(Quorvane* w) {
+    Ui::QuorvaneClass& ui = w->ui;
+    const std::array<CardKindView, 5> views = {{
+        {&kCardKinds[0], ui.imageButton, ui.ImageFrame, ui.imageTableWidget, w->imageFileList,
+         &w->imageViewFilled, nullptr, nullptr, nullptr, &Quorvane::ScanQuickImageFileNodeHandle},
+        {&kCardKinds[1], ui.videoButton, ui.VideoFrame, ui.videoTableWidget, w->videoFileList,
+         &w->videoViewFilled, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab,
+         &Quorvane::ScanQuickVideoFileNodeHandle},
+        {&kCardKinds[2], ui.audioButton, ui.AudioFrame, ui.AudioTableWidget, w->audioFileList,
+         &w->audioViewFilled, ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab,
+         &Quorvane::ScanQuickAudioFileNodeHandle},
+        {&kCardKinds[3], ui.documentButton, ui.documentFrame, ui.documentTableWidget, w->documentFileList,
+         &w->documentViewFilled, ui.DocumentFileNamelab, ui.DocumentFileSizelab, ui.DocumentFileSourcelab,
+         &Quorvane::ScanQuickDocumentFileNodeHandle},
+        {&kCardKinds[4], ui.otherButton, ui.OtherFrame, ui.OtherTableWidget, w->otherFileList,
+         &w->otherViewFilled, ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab,
+         &Quorvane::ScanQuickDiskFileNodeHandle},
+    }};
+    return views;
+}
+
+CardKindView cardKindView(Quorvane* w, FoundFileKind kind) {
+    for (const CardKindView& view : cardKindViews(w))
+        if (view.row->kind == kind)
+            return view;
+    return cardKindViews(w).back();
+}
+
+// The card page's buttons that lead away from a scan or into its results.
+void setCardButtonsEnabled(Quorvane* w, bool enabled) {
+    w->ui.diskScanHomeButton->setEnabled(enabled);
+    w->ui.recoverDiskButton->setEnabled(enabled);
+    for (const CardKindView& view : cardKindViews(w))
+        view.button->setEnabled(enabled);
 }
 
 } // namespace
@@ -290,9 +351,7 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
     showPage(ui.diskResultframe);
     ui.ScanFrame->hide();
     showCardBody(ui.diskScanFrame);
-    for (QPushButton* button : {ui.diskScanHomeButton, ui.recoverDiskButton, ui.imageButton, ui.videoButton,
-                                ui.audioButton, ui.documentButton, ui.otherButton})
-        button->setEnabled(false);
+    setCardButtonsEnabled(this, false);
     ui.label_14->setText(ui.label_14->property(kWaitingTextProperty).toString());
     ui.allfilecountlab->setText(QStringLiteral("0"));
     ui.allfileSizelab->setText(QStringLiteral("0KB"));
@@ -340,16 +399,8 @@ void Quorvane::ScanBlackBerryMemoryCardAction() {
             &Quorvane::singalDiskFileProgressHandle, Qt::UniqueConnection);
     connect(quickScanThread, &ZDQuickScanThread::signalDiskFinish, this, &Quorvane::signalDiskFinishHandle,
             Qt::UniqueConnection);
-    connect(quickScanThread, &ZDQuickScanThread::ScanQuickOtherFileNode, this,
-            &Quorvane::ScanQuickDiskFileNodeHandle, Qt::UniqueConnection);
-    connect(quickScanThread, &ZDQuickScanThread::ScanQuickImageFileNode, this,
-            &Quorvane::ScanQuickImageFileNodeHandle, Qt::UniqueConnection);
-    connect(quickScanThread, &ZDQuickScanThread::ScanQuickVideoFileNode, this,
-            &Quorvane::ScanQuickVideoFileNodeHandle, Qt::UniqueConnection);
-    connect(quickScanThread, &ZDQuickScanThread::ScanQuickAudioFileNode, this,
-            &Quorvane::ScanQuickAudioFileNodeHandle, Qt::UniqueConnection);
-    connect(quickScanThread, &ZDQuickScanThread::ScanQuickDocumentFileNode, this,
-            &Quorvane::ScanQuickDocumentFileNodeHandle, Qt::UniqueConnection);
+    for (const CardKindView& view : cardKindViews(this))
+        connect(quickScanThread, view.row->found, this, view.collect, Qt::UniqueConnection);
 
     scanner->Prepare();
     // The previous run emits its finish just before returning from run(); a thread still on its
@@ -376,34 +427,30 @@ void Quorvane::singalDiskFileProgressHandle(int value) {
     ui.diskProgressBar->setValue(value);
 }
 
-void Quorvane::ScanQuickImageFileNodeHandle(ZDQuickScanFileNode* node) {
+void Quorvane::collectFoundFile(FoundFileKind kind, ZDQuickScanFileNode* node) {
     ++foundFileCount;
     foundFileBytes += node->size;
-    imageFileList->append(node);
+    cardKindView(this, kind).list->append(node);
+}
+
+void Quorvane::ScanQuickImageFileNodeHandle(ZDQuickScanFileNode* node) {
+    collectFoundFile(FoundFileKind::Image, node);
 }
 
 void Quorvane::ScanQuickVideoFileNodeHandle(ZDQuickScanFileNode* node) {
-    ++foundFileCount;
-    foundFileBytes += node->size;
-    videoFileList->append(node);
+    collectFoundFile(FoundFileKind::Video, node);
 }
 
 void Quorvane::ScanQuickAudioFileNodeHandle(ZDQuickScanFileNode* node) {
-    ++foundFileCount;
-    foundFileBytes += node->size;
-    audioFileList->append(node);
+    collectFoundFile(FoundFileKind::Audio, node);
 }
 
 void Quorvane::ScanQuickDocumentFileNodeHandle(ZDQuickScanFileNode* node) {
-    ++foundFileCount;
-    foundFileBytes += node->size;
-    documentFileList->append(node);
+    collectFoundFile(FoundFileKind::Document, node);
 }
 
 void Quorvane::ScanQuickDiskFileNodeHandle(ZDQuickScanFileNode* node) {
-    ++foundFileCount;
-    foundFileBytes += node->size;
-    otherFileList->append(node);
+    collectFoundFile(FoundFileKind::Other, node);
 }
 
 void Quorvane::TimerUpdate() {
@@ -414,9 +461,7 @@ void Quorvane::TimerUpdate() {
 void Quorvane::signalDiskFinishHandle() {
     if (updateTimer->isActive())
         updateTimer->stop();
-    for (QPushButton* button : {ui.diskScanHomeButton, ui.recoverDiskButton, ui.imageButton, ui.videoButton,
-                                ui.audioButton, ui.documentButton, ui.otherButton})
-        button->setEnabled(true);
+    setCardButtonsEnabled(this, true);
     ui.diskProgressBar->setValue(0);
     ClickImageAction();
 }
@@ -430,86 +475,66 @@ void Quorvane::ClickdiskScanHomeAction() {
     showBackupBody(nullptr);
     showCardBody(nullptr);
     centreWindow();
-    imageViewFilled = false;
-    videoViewFilled = false;
-    audioViewFilled = false;
-    documentViewFilled = false;
-    otherViewFilled = false;
     foundFileCount = 0;
     foundFileBytes = 0;
     qDeleteAll(*partitionList);
     partitionList->clear();
     // Rows stand for list entries: the tables are emptied together with the lists, and the details
     // of a file that is gone are cleared.
-    for (QTableWidget* table : {ui.imageTableWidget, ui.videoTableWidget, ui.AudioTableWidget,
-                                ui.documentTableWidget, ui.OtherTableWidget})
-        table->setRowCount(0);
-    for (QList<ZDQuickScanFileNode*>* list :
-         {imageFileList, videoFileList, audioFileList, documentFileList, otherFileList}) {
-        qDeleteAll(*list);
-        list->clear();
+    for (const CardKindView& view : cardKindViews(this)) {
+        *view.filled = false;
+        view.table->setRowCount(0);
+        qDeleteAll(*view.list);
+        view.list->clear();
+        for (QLabel* label : {view.name, view.size, view.source})
+            if (label)
+                label->clear();
     }
-    for (QLabel* label : {ui.filelocation, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab,
-                          ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab,
-                          ui.DocumentFileNamelab, ui.DocumentFileSizelab, ui.DocumentFileSourcelab,
-                          ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab})
-        label->clear();
+    ui.filelocation->clear();
     ui.previewImagelab->clear();
     if (m_recoveryStatusLabel)
         m_recoveryStatusLabel->clear();
 }
 
-void Quorvane::ClickImageAction() {
-    showCardBody(ui.ImageFrame);
-    if (imageViewFilled)
+void Quorvane::showKindView(FoundFileKind kind) {
+    const CardKindView view = cardKindView(this, kind);
+    showCardBody(view.frame);
+    if (*view.filled)
         return;
-    fillFoundFileTable(ui.imageTableWidget, *imageFileList);
-    imageViewFilled = true;
+    fillFoundFileTable(view.table, *view.list);
+    *view.filled = true;
+}
+
+void Quorvane::ClickImageAction() {
+    showKindView(FoundFileKind::Image);
 }
 
 void Quorvane::ClickVideoAction() {
-    showCardBody(ui.VideoFrame);
-    if (videoViewFilled)
-        return;
-    fillFoundFileTable(ui.videoTableWidget, *videoFileList);
-    videoViewFilled = true;
+    showKindView(FoundFileKind::Video);
 }
 
 void Quorvane::ClickAudioAction() {
-    showCardBody(ui.AudioFrame);
-    if (audioViewFilled)
-        return;
-    fillFoundFileTable(ui.AudioTableWidget, *audioFileList);
-    audioViewFilled = true;
+    showKindView(FoundFileKind::Audio);
 }
 
 void Quorvane::ClickDocumentAction() {
-    showCardBody(ui.documentFrame);
-    if (documentViewFilled)
-        return;
-    fillFoundFileTable(ui.documentTableWidget, *documentFileList);
-    documentViewFilled = true;
+    showKindView(FoundFileKind::Document);
 }
 
 void Quorvane::ClickOtherAction() {
-    showCardBody(ui.OtherFrame);
-    if (otherViewFilled)
-        return;
-    fillFoundFileTable(ui.OtherTableWidget, *otherFileList);
-    otherViewFilled = true;
+    showKindView(FoundFileKind::Other);
 }
 
 namespace {
 
-void showDetails(QTableWidgetItem* item, const QList<ZDQuickScanFileNode*>& list, QLabel* name, QLabel* size,
-                 QLabel* source) {
+void showDetails(QTableWidgetItem* item, const CardKindView& view) {
     const int index = recordIndexOf(item);
-    if (index < 0 || index >= list.size())
+    if (index < 0 || index >= view.list->size() || !view.name)
         return;
-    const ZDQuickScanFileNode* node = list.at(index);
-    name->setText(QStringLiteral("File Name: ") + node->fileName);
-    size->setText(QStringLiteral("File Size: ") + node->sizeText);
-    source->setText(QStringLiteral("Source Path: ") + node->path);
+    const ZDQuickScanFileNode* node = view.list->at(index);
+    view.name->setText(QStringLiteral("File Name: ") + node->fileName);
+    view.size->setText(QStringLiteral("File Size: ") + node->sizeText);
+    view.source->setText(QStringLiteral("Source Path: ") + node->path);
 }
 
 // Decodes a preview, letting the bytes tell the format. A picture whose declared dimensions would
@@ -545,20 +570,19 @@ void Quorvane::ClickimageTypeTabelWidget(QTableWidgetItem* item) {
 }
 
 void Quorvane::ClickVideoTypeTabelWidget(QTableWidgetItem* item) {
-    showDetails(item, *videoFileList, ui.VideoFileNamelab, ui.VideoFileSizelab, ui.VideoFileSourcelab);
+    showDetails(item, cardKindView(this, FoundFileKind::Video));
 }
 
 void Quorvane::ClickedAudioTypeTabelWidget(QTableWidgetItem* item) {
-    showDetails(item, *audioFileList, ui.AudioFileNamelab, ui.AudioFileSizelab, ui.AudioFileSourcelab);
+    showDetails(item, cardKindView(this, FoundFileKind::Audio));
 }
 
 void Quorvane::ClickDocumentTabelWidget(QTableWidgetItem* item) {
-    showDetails(item, *documentFileList, ui.DocumentFileNamelab, ui.DocumentFileSizelab,
-                ui.DocumentFileSourcelab);
+    showDetails(item, cardKindView(this, FoundFileKind::Document));
 }
 
 void Quorvane::ClickOtherTypeTabelWidget(QTableWidgetItem* item) {
-    showDetails(item, *otherFileList, ui.OtherFileNamelab, ui.OtherFileSizelab, ui.OtherFileSourcelab);
+    showDetails(item, cardKindView(this, FoundFileKind::Other));
 }
 
 void Quorvane::ClickRecoveryAction() {
@@ -603,32 +627,31 @@ void Quorvane::recoveryFinishedHandle(const QString& summary) {
 namespace {
 
 // Adds copies of the ticked rows' files of one kind, in table order, to files.
-void queueTickedRows(QList<ZDQuickScanFileNode>* files, const QTableWidget* table,
-                     const QList<ZDQuickScanFileNode*>& list) {
+void queueTickedRows(QList<ZDQuickScanFileNode>* files, const CardKindView& view) {
     if (!files)
         return;
-    for (int index : tickedRecords(table, list.size()))
-        files->append(*list.at(index));
+    for (int index : tickedRecords(view.table, view.list->size()))
+        files->append(*view.list->at(index));
 }
 
 } // namespace
 
 void Quorvane::RecoverImageAction() {
-    queueTickedRows(m_pendingRecovery, ui.imageTableWidget, *imageFileList);
+    queueTickedRows(m_pendingRecovery, cardKindView(this, FoundFileKind::Image));
 }
 
 void Quorvane::RecoverVideoAction() {
-    queueTickedRows(m_pendingRecovery, ui.videoTableWidget, *videoFileList);
+    queueTickedRows(m_pendingRecovery, cardKindView(this, FoundFileKind::Video));
 }
 
 void Quorvane::RecoverAudioAction() {
-    queueTickedRows(m_pendingRecovery, ui.AudioTableWidget, *audioFileList);
+    queueTickedRows(m_pendingRecovery, cardKindView(this, FoundFileKind::Audio));
 }
 
 void Quorvane::RecoverDocumentAction() {
-    queueTickedRows(m_pendingRecovery, ui.documentTableWidget, *documentFileList);
+    queueTickedRows(m_pendingRecovery, cardKindView(this, FoundFileKind::Document));
 }
 
 void Quorvane::RecoverOtherAction() {
-    queueTickedRows(m_pendingRecovery, ui.OtherTableWidget, *otherFileList);
+    queueTickedRows(m_pendingRecovery, cardKindView(this, FoundFileKind::Other));
 }

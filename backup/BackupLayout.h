@@ -4,8 +4,12 @@
 
 #include <QtGlobal>
 
+#include <string_view>
+
 namespace Backup::Layout {
 
+// The file starts with this text, then 0x0A and a version byte (2, some files 3), which are not checked.
+constexpr std::string_view Signature = "Inter@ctive Pager Backup/Restore File";
 constexpr qint64 DatabaseCountOffset = 39; // 2 bytes, big-endian; whole IPD file only
 constexpr qint64 NameTableOffset = 42;     // then 2-byte name length L and L name bytes, per database
 constexpr int NameLengthWidth = 2;

@@ -14,6 +14,8 @@ class PRBlackBerryContentNode;
 
 namespace Backup {
 
+struct ReadOutcome;
+
 class BackupRecordReceiver {
   public:
     virtual ~BackupRecordReceiver() = default;
@@ -31,6 +33,8 @@ class BackupRecordReceiver {
     virtual void progress(int value) = 0;
     // Once at the end of a whole-file read that could open its file, or of a folder read.
     virtual void finished() = 0;
+    // Just before finished() (or alone, when a whole file cannot be opened): how the read went.
+    virtual void readEnded(const ReadOutcome& outcome) { (void)outcome; }
     // A file of a database folder could not be opened; the folder read goes on.
     virtual void fileUnreadable(const QString& path) { (void)path; }
 };

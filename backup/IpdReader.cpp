@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <cstring>
+
 namespace Backup {
 
 using namespace Layout;
@@ -135,10 +137,60 @@ void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qi
     receiver.progress(wholeFile ? progress.wholeFile : progress.databaseFile);
 }
 
+bool IpdReader::checkHeader(const ByteCursor& file) {
+    m_outcome = ReadOutcome();
+    const qint64 length = qint64(Signature.size());
+    if (file.available(0, length) == length &&
+        std::memcmp(file.at(0, length), Signature.data(), Signature.size()) == 0)
+        return true;
+    m_outcome.status = ReadOutcome::Status::NotABackup;
+    return false;
+}
+
+void IpdReader::readRecords(const ByteCursor& file, BackupDatabase single, bool wholeFile,
+                            BackupRecordReceiver& receiver) {
+    while (m_position < file.size()) {
+        const qint64 recordStart = m_position;
+        const quint16 id = file.u16le(m_position);
+        // The end marker is in no name table; the bytes after it are no record length. In a single-database
+        // file every record belongs to its one database, whatever id it names, except the end marker.
+        if (id == EndMarkerId)
+            break;
+        // Unsigned and at most 2^32 - 1: a length of 2^31 or more cannot move the read backwards, and the
+        // next record always starts at least 6 bytes further on, so the loop ends at the end of the file.
+        const qint64 length = file.u32le(m_position + RecordLengthOffset);
+        // A header cut off by the end of the file holds no length to trust: nothing of it is handed on.
+        if (file.available(m_position, RecordHeaderSize) < RecordHeaderSize) {
+            m_outcome.status = ReadOutcome::Status::Damaged;
+            m_outcome.damagedAt = recordStart;
+            break;
+        }
+        m_position += RecordHeaderSize;
+        const qint64 fieldBytes = length - RecordLengthCountedHeader;
+        // Ids are the entries' numbers in file order, so the table's row id is the entry with that id.
+        const BackupDatabase database = !wholeFile                    ? single
+                                        : id < m_databaseKinds.size() ? m_databaseKinds.at(id)
+                                                                      : BackupDatabase::Unknown;
+        decodeRecord(database, file, fieldBytes, wholeFile, receiver);
+        m_position += fieldBytes;
+        // A record whose header or fields run past the end of the file was cut off: what the file held of
+        // it has been handed on (missing bytes read as zero bytes), but the file stops making sense here.
+        if (m_position > file.size() || file.ranOut()) {
+            m_outcome.status = ReadOutcome::Status::Damaged;
+            m_outcome.damagedAt = recordStart;
+            break;
+        }
+        ++m_outcome.records;
+        released();
+    }
+}
+
 void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& receiver) {
     m_databaseTable.clear();
     m_databaseKinds.clear();
     m_releasedAt = 0;
+    if (!checkHeader(file))
+        return;
     m_position = NameTableOffset;
     // At most 0xFFFF entries of at least 2 bytes each; names past the end of the file read as empty.
     const int count = file.u16be(DatabaseCountOffset);
@@ -158,77 +210,135 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
         m_databaseKinds.append(backupDatabaseForName(entry.name));
         m_databaseTable.append(entry);
     }
-    while (m_position < file.size()) {
-        const quint16 id = file.u16le(m_position);
-        // The end marker is in no name table; the bytes after it are no record length.
-        if (id == EndMarkerId)
-            break;
-        // Unsigned and at most 2^32 - 1: a length of 2^31 or more cannot move the read backwards, and the
-        // next record always starts at least 6 bytes further on, so the loop ends at the end of the file.
-        const qint64 length = file.u32le(m_position + RecordLengthOffset);
-        m_position += RecordHeaderSize;
-        const qint64 fieldBytes = length - RecordLengthCountedHeader;
-        // Ids are the entries' numbers in file order, so the table's row id is the entry with that id.
-        const BackupDatabase database =
-            id < m_databaseKinds.size() ? m_databaseKinds.at(id) : BackupDatabase::Unknown;
-        decodeRecord(database, file, fieldBytes, true, receiver);
-        m_position += fieldBytes;
-        released();
+    if (m_position > file.size() || file.ranOut()) {
+        m_outcome.status = ReadOutcome::Status::Damaged;
+        m_outcome.damagedAt = NameTableOffset;
+        return;
     }
+    readRecords(file, BackupDatabase::Unknown, true, receiver);
 }
 
 void IpdReader::readDatabaseFile(const ByteCursor& file, BackupRecordReceiver& receiver) {
     m_releasedAt = 0;
+    if (!checkHeader(file))
+        return;
     const qint64 length = file.u16le(NameTableOffset);
     m_position = NameTableOffset + NameLengthWidth;
     const QString name = readName(file, m_position, length);
     m_position += length;
+    if (m_position > file.size() || file.ranOut()) {
+        m_outcome.status = ReadOutcome::Status::Damaged;
+        m_outcome.damagedAt = NameTableOffset;
+        return;
+    }
     const BackupDatabase database = backupDatabaseForName(name);
     if (database == BackupDatabase::Unknown)
         return;
-    while (m_position < file.size()) {
-        // Every record of the file belongs to its one database, whatever id it names, except the end
-        // marker, after which no record follows.
-        if (file.u16le(m_position) == EndMarkerId)
-            break;
-        const qint64 recordLength = file.u32le(m_position + RecordLengthOffset);
-        m_position += RecordHeaderSize;
-        const qint64 fieldBytes = recordLength - RecordLengthCountedHeader;
-        decodeRecord(database, file, fieldBytes, false, receiver);
-        m_position += fieldBytes;
-        released();
-    }
+    readRecords(file, database, false, receiver);
 }
 
 bool IpdReader::scanBackupFile(const QString& path, BackupRecordReceiver& receiver) {
     MappedFile mapped;
-    if (!mapped.open(path))
+    if (!mapped.open(path)) {
+        m_outcome = ReadOutcome();
+        m_outcome.status = ReadOutcome::Status::Unreadable;
+        m_outcome.path = path;
+        receiver.readEnded(m_outcome);
         return false;
+    }
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readWholeFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readWholeFile(file, receiver); });
     setReleaseHook(nullptr);
+    m_outcome.path = path;
+    if (!read) {
+        m_outcome.status = ReadOutcome::Status::StorageFailed;
+        receiver.fileUnreadable(path);
+    }
+    receiver.readEnded(m_outcome);
     receiver.finished();
-    return true;
+    return read;
 }
 
 bool IpdReader::scanDatabaseFile(const QString& path, BackupRecordReceiver& receiver) {
     MappedFile mapped;
     if (!mapped.open(path)) {
+        m_outcome = ReadOutcome();
+        m_outcome.status = ReadOutcome::Status::Unreadable;
+        m_outcome.path = path;
         receiver.fileUnreadable(path);
         return false;
     }
     setReleaseHook([&mapped](qint64 offset) { mapped.releaseBefore(offset); });
-    readDatabaseFile(mapped.cursor(), receiver);
+    const bool read = mapped.readGuarded([&](const ByteCursor& file) { readDatabaseFile(file, receiver); });
     setReleaseHook(nullptr);
-    return true;
+    m_outcome.path = path;
+    if (!read) {
+        m_outcome.status = ReadOutcome::Status::StorageFailed;
+        receiver.fileUnreadable(path);
+    }
+    return read;
 }
 
 void IpdReader::scanDatabaseFolder(const QString& path, BackupRecordReceiver& receiver) {
     const QDir folder(path);
     const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
-        scanDatabaseFile(folder.filePath(name), receiver);
+    ReadOutcome total;
+    total.path = path;
+    // A folder that holds no database file at all is no backup.
+    if (!folder.exists() || names.isEmpty())
+        total.status = ReadOutcome::Status::NotABackup;
+    for (int i = 0; i < names.size(); ++i) {
+        scanDatabaseFile(folder.filePath(names.at(i)), receiver);
+        if (i == 0)
+            total = m_outcome;
+        else
+            total.add(m_outcome);
+    }
+    m_outcome = total;
+    receiver.readEnded(m_outcome);
     receiver.finished();
+}
+
+void ReadOutcome::add(const ReadOutcome& file) {
+    const bool firstProblem = complete() && !file.complete();
+    records += file.records;
+    if (file.complete())
+        return;
+    if (firstProblem) {
+        path = file.path;
+        damagedAt = file.damagedAt;
+    }
+    // Some files read and some not: the folder was read in part, unless nothing at all was read.
+    if (status != file.status)
+        status = records > 0 || status == Status::Damaged || file.status == Status::Damaged ||
+                         file.status == Status::StorageFailed
+                     ? Status::Damaged
+                     : Status::NotABackup;
+}
+
+QString ReadOutcome::describe() const {
+    switch (status) {
+    case Status::Done:
+        return QString();
+    case Status::Unreadable:
+        return QStringLiteral("cannot open %1").arg(path);
+    case Status::NotABackup:
+        return QStringLiteral("%1: not a backup (no BlackBerry backup header)").arg(path);
+    case Status::StorageFailed:
+        return QStringLiteral("%1: the storage failed during the read; %2 records read")
+            .arg(path)
+            .arg(records);
+    case Status::Damaged:
+        break;
+    }
+    if (damagedAt < 0)
+        return QStringLiteral("%1: not every database file could be read; %2 records read")
+            .arg(path)
+            .arg(records);
+    return QStringLiteral("%1: damaged at byte %2, where the file ends inside a record; %3 records read")
+        .arg(path)
+        .arg(damagedAt)
+        .arg(records);
 }
 
 } // namespace Backup

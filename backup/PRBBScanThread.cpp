@@ -20,6 +20,10 @@ class SignalReceiver : public Backup::BackupRecordReceiver {
     void contentNode(PRBlackBerryContentNode* node) override { emit m_thread->ScanContentDataNode(node); }
     void progress(int value) override { emit m_thread->singalProgress(value); }
     void finished() override { emit m_thread->signalFinish(); }
+    void readEnded(const Backup::ReadOutcome& outcome) override {
+        if (!outcome.complete())
+            emit m_thread->scanProblem(outcome.describe());
+    }
     void fileUnreadable(const QString& path) override {
         if (m_writer)
             m_writer(0, path);

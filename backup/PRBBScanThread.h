@@ -57,6 +57,9 @@ class PRBBScanThread : public QThread {
     void ScanCalFileNode(PRBlackBerryCalenderNode* node);
     void ScanContentDataNode(PRBlackBerryContentNode* node);
     void CalllogScanFinish();
+    // Before signalFinish (or alone, when the file cannot be opened): one line saying where the backup
+    // stopped making sense and how many records were read, or that the file is no backup.
+    void scanProblem(const QString& line);
 
   protected:
     void run() override;

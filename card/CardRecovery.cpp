@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+namespace quorvane::card {
+
 namespace {
 
 // Longest name most file systems accept, in bytes of the encoding names are written in.
@@ -199,6 +201,16 @@ std::unique_ptr<QFile> CardRecoverySession::createIn(const QString& folderPath, 
     return nullptr;
 }
 
+QString DamagedFileName(const QString& path) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString mark = QStringLiteral(".damaged");
+    // A dot that starts the name ("/.hidden") or lies in a folder is no extension.
+    if (dot <= slash + 1)
+        return path + mark;
+    return path.left(dot) + mark + path.mid(dot);
+}
+
 void CardRecoverySession::setPlan(int files, quint64 bytes) {
     m_plannedFiles = files;
     m_plannedBytes = bytes;
@@ -249,14 +261,18 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
         return ReaderFailed;
     }
 
+    // The engine's format checks failed: the bytes are written, but never under the plain name.
+    auto marked = [&](const QString& name) {
+        return node.status == kFileDamaged ? DamagedFileName(name) : name;
+    };
     QDir().mkpath(m_recoverDir);
     const ReportedPathParts parts = splitReportedPath(node.path);
     std::unique_ptr<QFile> out;
     const QString folderPath = descend(parts.folders);
     if (!folderPath.isEmpty())
-        out = createIn(folderPath, parts.name);
+        out = createIn(folderPath, marked(parts.name));
     if (!out)
-        out = createIn(m_recoverDir, SafeRecoveryName(node.fileName));
+        out = createIn(m_recoverDir, marked(SafeRecoveryName(node.fileName)));
     if (!out)
         return TargetFailed;
     m_lastTarget = out->fileName();
@@ -306,3 +322,5 @@ CardRecoverySession::Outcome CardRecoverySession::copy(IDiskScanner* scanner, co
         out->remove();
     return outcome;
 }
+
+} // namespace quorvane::card

@@ -12,9 +12,11 @@
 #include <memory>
 
 class QFile;
-
 class IDiskScanner;
 class IFoundFile;
+
+namespace quorvane::card {
+
 class ZDQuickScanFileNode;
 
 // Every read asks the engine for at most this many bytes; recovery copies through one buffer of it.
@@ -32,6 +34,10 @@ QString ConfinedRecoveryPath(const QString& dir, const QString& reportedPath);
 
 // One name made safe as above ("unnamed" when nothing remains).
 QString SafeRecoveryName(const QString& name);
+
+// The name a damaged file is written under: ".damaged" before its extension, in the last path
+// component ("DCIM/IMG_0001.damaged.JPG"), so that damaged bytes never pass for the original file.
+QString DamagedFileName(const QString& path);
 
 // Reads the whole found file (size bytes) for the preview: empty when size is 0 or above limit,
 // or when the engine cannot open it. Bytes a failed read left unread stay zero.
@@ -117,3 +123,5 @@ class CardRecoverySession {
     int m_plannedFiles = 0;
     quint64 m_plannedBytes = 0;
 };
+
+} // namespace quorvane::card

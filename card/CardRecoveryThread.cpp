@@ -2,6 +2,8 @@
 
 #include "card/CardRecovery.h"
 
+namespace quorvane::card {
+
 CardRecoveryThread::CardRecoveryThread(QObject* parent) : QThread(parent) {}
 
 CardRecoveryThread::~CardRecoveryThread() {
@@ -37,3 +39,5 @@ void CardRecoveryThread::run() {
     }
     emit recoveryFinished(session.summaryText());
 }
+
+} // namespace quorvane::card

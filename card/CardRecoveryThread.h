@@ -11,6 +11,8 @@
 
 class IDiskScanner;
 
+namespace quorvane::card {
+
 class CardRecoveryThread : public QThread {
     Q_OBJECT
   public:
@@ -38,3 +40,5 @@ class CardRecoveryThread : public QThread {
     QList<ZDQuickScanFileNode> m_files;
     std::atomic<bool> m_stop{false};
 };
+
+} // namespace quorvane::card

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace quorvane::card {
+
 class DiskPartitionNode {
   public:
     QString name;             // volume label, or "Untitled"
@@ -12,3 +14,5 @@ class DiskPartitionNode {
     QString sizeText;
     quint64 size = 0;
 };
+
+} // namespace quorvane::card

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <cstring>
 
+namespace quorvane::card {
+
 namespace {
 
 const char* const kRequestImages[] = {"jpg", "tif/tiff", "tif", "tiff", "png", "bmp", "gif", "psd", "crw",
@@ -143,3 +145,5 @@ FoundFileKind ClassifyFileName(const QString& fileName) {
         return FoundFileKind::Video;
     return FoundFileKind::Other;
 }
+
+} // namespace quorvane::card

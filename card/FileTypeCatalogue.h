@@ -8,6 +8,8 @@
 
 class IScanParam;
 
+namespace quorvane::card {
+
 // The request catalogue as listed: six groups (images, documents, audio, video, archives,
 // e-mail), 89 lower-case entries, some of them combined forms such as "tif/tiff".
 QStringList RequestCatalogueEntries();
@@ -37,3 +39,5 @@ QString FoundFileName(const QString& path);
 // Kind of a found file by the extension of its name (the text after the last dot), looked up in
 // the image, audio, document and video tables in that order.
 FoundFileKind ClassifyFileName(const QString& fileName);
+
+} // namespace quorvane::card

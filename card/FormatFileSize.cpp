@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace quorvane::card {
+
 void FormatFileSize(quint64 bytes, char* buffer) {
     static const char* const units[] = {"KB", "MB", "GB", "TB"};
     if (bytes < 1024) {
@@ -27,3 +29,5 @@ QString FormatFileSizeText(quint64 bytes) {
     FormatFileSize(bytes, buffer);
     return QString::fromLatin1(buffer);
 }
+
+} // namespace quorvane::card

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace quorvane::card {
+
 constexpr int kFormatFileSizeBuffer = 100;
 
 // Writes the NUL-terminated text for bytes into buffer (kFormatFileSizeBuffer bytes).
@@ -12,3 +14,5 @@ void FormatFileSize(quint64 bytes, char* buffer);
 
 // The same text as a QString (the buffer read as Latin-1).
 QString FormatFileSizeText(quint64 bytes);
+
+} // namespace quorvane::card

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace quorvane::card {
+
 QString FileSystemName(uint32_t code) {
     switch (code) {
     case kFsFat16:
@@ -73,3 +75,5 @@ QList<DiskPartitionNode*> ListCardPartitions(IDiskPartition* const* table, int t
     }
     return nodes;
 }
+
+} // namespace quorvane::card

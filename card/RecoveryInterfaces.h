@@ -126,24 +126,29 @@ class INotifySink {
     ~INotifySink() = default;
 };
 
+// What the engine's format checks say of a found file (IFoundFile::GetStatus).
+constexpr int kFileVerified = 0;   // the format's own checks pass over the whole file
+constexpr int kFileUnverified = 1; // its type has no checks
+constexpr int kFileDamaged = 2;    // a check fails: bytes are missing, foreign or cut short
+
 class IFoundFile {
   public:
-    virtual uint64_t GetSize() = 0;               // 0
-    virtual int Reserved1() { return -1; }        // 1
-    virtual int Reserved2() { return -1; }        // 2
-    virtual int Reserved3() { return -1; }        // 3
-    virtual int Reserved4() { return -1; }        // 4
-    virtual int Reserved5() { return -1; }        // 5
-    virtual int Reserved6() { return -1; }        // 6
-    virtual const char16_t* GetDescription() = 0; // 7: free text, not read by the program
-    virtual int Reserved8() { return -1; }        // 8
-    virtual int Reserved9() { return -1; }        // 9
-    virtual int Reserved10() { return -1; }       // 10
-    virtual int Reserved11() { return -1; }       // 11
-    virtual int Reserved12() { return -1; }       // 12
-    virtual int Reserved13() { return -1; }       // 13
-    virtual int Reserved14() { return -1; }       // 14
-    virtual int Reserved15() { return -1; }       // 15
+    virtual uint64_t GetSize() = 0;                     // 0
+    virtual int GetStatus() { return kFileUnverified; } // 1: kFileVerified, kFileUnverified or kFileDamaged
+    virtual int Reserved2() { return -1; }              // 2
+    virtual int Reserved3() { return -1; }              // 3
+    virtual int Reserved4() { return -1; }              // 4
+    virtual int Reserved5() { return -1; }              // 5
+    virtual int Reserved6() { return -1; }              // 6
+    virtual const char16_t* GetDescription() = 0;       // 7: free text, not read by the program
+    virtual int Reserved8() { return -1; }              // 8
+    virtual int Reserved9() { return -1; }              // 9
+    virtual int Reserved10() { return -1; }             // 10
+    virtual int Reserved11() { return -1; }             // 11
+    virtual int Reserved12() { return -1; }             // 12
+    virtual int Reserved13() { return -1; }             // 13
+    virtual int Reserved14() { return -1; }             // 14
+    virtual int Reserved15() { return -1; }             // 15
     // 16: writes the NUL-terminated path; *length holds the buffer's size in units (the program passes 520).
     virtual int GetPath(char16_t* buffer, uint32_t* length) = 0;
 

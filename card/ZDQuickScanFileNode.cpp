@@ -4,6 +4,8 @@
 #include "card/FormatFileSize.h"
 #include "card/RecoveryInterfaces.h"
 
+namespace quorvane::card {
+
 ZDQuickScanFileNode* ZDQuickScanFileNode::fromFoundFile(IFoundFile* file) {
     auto* node = new ZDQuickScanFileNode;
     node->file = file;
@@ -20,7 +22,21 @@ ZDQuickScanFileNode* ZDQuickScanFileNode::fromFoundFile(IFoundFile* file) {
     node->path = QString::fromUtf16(buffer, units);
     file->GetDescription(); // free text the program does not show
     node->size = file->GetSize();
+    node->status = file->GetStatus();
     node->sizeText = FormatFileSizeText(node->size);
     node->fileName = FoundFileName(node->path);
     return node;
 }
+
+QString FoundFileStatusText(int status) {
+    switch (status) {
+    case kFileVerified:
+        return QStringLiteral("Verified");
+    case kFileDamaged:
+        return QStringLiteral("Damaged");
+    default:
+        return QStringLiteral("Unverified");
+    }
+}
+
+} // namespace quorvane::card

@@ -4,6 +4,8 @@
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDRecovery.h"
 
+namespace quorvane::card {
+
 ZDQuickScanThread::ZDQuickScanThread(QObject* parent) : QThread(parent), sink(new ZDRecovery(this)) {
     // Found-file nodes cross to the window by queued signals.
     qRegisterMetaType<ZDQuickScanFileNode*>("ZDQuickScanFileNode*");
@@ -35,3 +37,5 @@ void ZDQuickScanThread::run() {
     }
     emit signalDiskFinish();
 }
+
+} // namespace quorvane::card

@@ -6,6 +6,9 @@
 
 class IDiskScanner;
 class IDiskPartition;
+
+namespace quorvane::card {
+
 class ZDQuickScanFileNode;
 class ZDRecovery;
 
@@ -37,3 +40,5 @@ class ZDQuickScanThread : public QThread {
   protected:
     void run() override;
 };
+
+} // namespace quorvane::card

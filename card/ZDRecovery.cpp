@@ -1,8 +1,11 @@
 #include "card/ZDRecovery.h"
 
+#include "card/CardKinds.h"
 #include "card/FileTypeCatalogue.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
+
+namespace quorvane::card {
 
 ZDRecovery::ZDRecovery(ZDQuickScanThread* owner) : thread(owner) {}
 
@@ -23,21 +26,7 @@ void ZDRecovery::ClassifyFoundFile(IFoundFile* file) {
     if (!file || !thread)
         return;
     ZDQuickScanFileNode* node = ZDQuickScanFileNode::fromFoundFile(file);
-    switch (ClassifyFileName(node->fileName)) {
-    case FoundFileKind::Image:
-        emit thread->ScanQuickImageFileNode(node);
-        break;
-    case FoundFileKind::Audio:
-        emit thread->ScanQuickAudioFileNode(node);
-        break;
-    case FoundFileKind::Document:
-        emit thread->ScanQuickDocumentFileNode(node);
-        break;
-    case FoundFileKind::Video:
-        emit thread->ScanQuickVideoFileNode(node);
-        break;
-    case FoundFileKind::Other:
-        emit thread->ScanQuickOtherFileNode(node);
-        break;
-    }
+    emit(thread->*cardKindRow(ClassifyFileName(node->fileName)).found)(node);
 }
+
+} // namespace quorvane::card

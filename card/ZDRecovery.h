@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace quorvane::card {
+
 class ZDQuickScanThread;
 
 class ZDRecovery : public INotifySink {
@@ -23,3 +25,5 @@ class ZDRecovery : public INotifySink {
   private:
     void ClassifyFoundFile(IFoundFile* file);
 };
+
+} // namespace quorvane::card

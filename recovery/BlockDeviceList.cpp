@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTextStream>
 
+namespace recovery {
+
 namespace {
 
 QString readLine(const QString& path) {
@@ -169,3 +171,5 @@ std::vector<EnginePartition::Description> BlockDeviceList::list(const Roots& roo
     }
     return out;
 }
+
+} // namespace recovery

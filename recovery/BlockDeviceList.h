@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace recovery {
+
 // Where the system publishes what the listing reads; tests point these at a made-up tree.
 struct BlockDeviceRoots {
     std::string sysClassBlock = "/sys/class/block";
@@ -23,3 +25,5 @@ class BlockDeviceList {
     using Roots = BlockDeviceRoots;
     static std::vector<EnginePartition::Description> list(const Roots& roots = Roots());
 };
+
+} // namespace recovery

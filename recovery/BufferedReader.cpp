@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace recovery {
+
 namespace {
 constexpr size_t kWindow = 1 << 20;
 constexpr size_t kFirstWindow = 16 << 10;
@@ -122,3 +124,5 @@ uint64_t BufferedReader::find(const void* pattern, size_t n, uint64_t from, uint
     }
     return npos;
 }
+
+} // namespace recovery

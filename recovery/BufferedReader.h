@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace recovery {
+
 class ByteSource;
 
 class BufferedReader {
@@ -48,3 +50,5 @@ class BufferedReader {
     bool m_cancelled = false;
     std::function<bool()> m_keepGoing;
 };
+
+} // namespace recovery

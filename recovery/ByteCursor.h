@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace recovery {
+
 class ByteCursor {
   public:
     ByteCursor(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
@@ -44,3 +46,5 @@ inline bool ByteCursor::matches(size_t offset, const void* text, size_t length) 
             return false;
     return true;
 }
+
+} // namespace recovery

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace recovery {
+
 std::vector<ByteRange> mergedRanges(std::vector<ByteRange> ranges) {
     ranges.erase(
         std::remove_if(ranges.begin(), ranges.end(), [](const ByteRange& r) { return r.length == 0; }),
@@ -40,3 +42,5 @@ std::vector<ByteRange> subtractRanges(const std::vector<ByteRange>& ranges,
     }
     return out;
 }
+
+} // namespace recovery

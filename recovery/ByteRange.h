@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace recovery {
+
 struct ByteRange {
     uint64_t offset = 0;
     uint64_t length = 0;
@@ -15,3 +17,5 @@ std::vector<ByteRange> mergedRanges(std::vector<ByteRange> ranges);
 // What of ranges lies outside every range of taken (both sorted and merged).
 std::vector<ByteRange> subtractRanges(const std::vector<ByteRange>& ranges,
                                       const std::vector<ByteRange>& taken);
+
+} // namespace recovery

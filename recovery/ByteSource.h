@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace recovery {
+
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
@@ -15,3 +17,5 @@ class ByteSource {
     // asked only at the end or on a read error.
     virtual size_t readAt(uint64_t offset, void* buffer, size_t length) const = 0;
 };
+
+} // namespace recovery

@@ -1,11 +1,15 @@
 #include "recovery/CarveFormats.h"
 
 #include "recovery/BufferedReader.h"
+#include "recovery/MpegAudioFrame.h"
+#include "recovery/OggPage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
+
+namespace recovery {
 
 namespace {
 
@@ -489,12 +493,9 @@ bool measureOgg(Reader& r, CarveMatch* m) {
     for (int guard = 0; guard < kMaxElements; ++guard) {
         if (!r.matches(pos, "OggS\0", 5))
             break;
-        const uint8_t flags = r.u8(pos + 5);
-        const uint32_t serial = r.le32(pos + 14);
-        const uint8_t segments = r.u8(pos + 26);
-        uint64_t body = 0;
-        for (uint8_t i = 0; i < segments; ++i)
-            body += r.u8(pos + 27 + i);
+        const OggPage page = OggPage::at(r, pos);
+        const uint8_t flags = page.flags;
+        const uint32_t serial = page.serial;
         if (flags & 0x02) {
             if (begun && open.empty())
                 break; // a new file starts right after this one
@@ -502,7 +503,7 @@ bool measureOgg(Reader& r, CarveMatch* m) {
         } else {
             begun = true;
         }
-        const uint64_t next = pos + 27 + segments + body;
+        const uint64_t next = pos + page.length;
         if (next > r.size() || r.overrun())
             break;
         pos = next;
@@ -522,26 +523,7 @@ bool measureOgg(Reader& r, CarveMatch* m) {
 
 // ---- MP3: optional ID3v2 tag, MPEG audio layer III frames, optional ID3v1 tag.
 uint32_t mp3FrameLength(Reader& r, uint64_t at) {
-    const uint32_t h = r.be32(at);
-    if ((h & 0xFFE00000) != 0xFFE00000)
-        return 0;
-    const uint32_t version = (h >> 19) & 3; // 0: 2.5, 2: 2, 3: 1
-    const uint32_t layer = (h >> 17) & 3;   // 1: III
-    const uint32_t bitrateIndex = (h >> 12) & 15;
-    const uint32_t rateIndex = (h >> 10) & 3;
-    const uint32_t padding = (h >> 9) & 1;
-    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return 0;
-    static const uint32_t v1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    static const uint32_t v2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-    static const uint32_t rates[] = {44100, 48000, 32000};
-    const uint32_t bitrate = (version == 3 ? v1[bitrateIndex] : v2[bitrateIndex]) * 1000;
-    uint32_t rate = rates[rateIndex];
-    if (version == 2)
-        rate /= 2;
-    else if (version == 0)
-        rate /= 4;
-    return (version == 3 ? 144 : 72) * bitrate / rate + padding;
+    return mpegAudioFrame(r.be32(at)).length;
 }
 
 bool measureMp3(Reader& r, CarveMatch* m) {
@@ -816,3 +798,5 @@ bool CarveFormats::measure(BufferedReader& r, CarveMatch* m) {
     }
     return false;
 }
+
+} // namespace recovery

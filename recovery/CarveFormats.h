@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace recovery {
+
 class BufferedReader;
 
 struct CarveMatch {
@@ -24,3 +26,5 @@ class CarveFormats {
     // signature does not match or no plausible end is found within the reader's size.
     static bool measure(BufferedReader& reader, CarveMatch* match);
 };
+
+} // namespace recovery

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace recovery {
+
 struct DeletedFile {
     std::string path; // UTF-8, "/" separated, as the file system stores the names
     uint64_t size = 0;
@@ -19,3 +21,5 @@ struct DeletedFile {
     uint32_t attributeType = 0;
     uint16_t attributeId = 0;
 };
+
+} // namespace recovery

@@ -5,6 +5,8 @@
 #include <set>
 #include <tsk/libtsk.h>
 
+namespace recovery {
+
 namespace {
 
 struct WalkState {
@@ -141,17 +143,16 @@ TSK_WALK_RET_ENUM visit(TSK_FS_FILE* fsFile, const char* parent, void* data) {
 DeletedFileFinder::DeletedFileFinder(const TskVolume& volume, std::function<bool()> keepGoing)
     : m_volume(volume), m_keepGoing(std::move(keepGoing)) {}
 
-bool DeletedFileFinder::run(std::vector<DeletedFile>* out) {
+WalkResult DeletedFileFinder::run(std::vector<DeletedFile>* out) {
     TSK_FS_INFO* fs = m_volume.fs();
     if (!fs)
-        return false;
+        return WalkResult::failed("No file system to walk");
     WalkState state{this, fs, &m_keepGoing, out, {}, false};
     tsk_error_reset();
     const auto flags = TSK_FS_DIR_WALK_FLAG_ENUM(TSK_FS_DIR_WALK_FLAG_ALLOC | TSK_FS_DIR_WALK_FLAG_UNALLOC |
                                                  TSK_FS_DIR_WALK_FLAG_RECURSE);
     const uint8_t failed = tsk_fs_dir_walk(fs, fs->root_inum, flags, visit, &state);
-    tsk_error_reset();
-    if (state.stopped)
-        return false;
-    return !failed || !out->empty();
+    return tskWalkResult(state.stopped, failed != 0, "Reading the folders failed");
 }
+
+} // namespace recovery

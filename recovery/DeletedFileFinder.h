@@ -3,9 +3,12 @@
 #pragma once
 
 #include "recovery/DeletedFile.h"
+#include "recovery/WalkResult.h"
 
 #include <functional>
 #include <vector>
+
+namespace recovery {
 
 class TskVolume;
 
@@ -14,10 +17,13 @@ class DeletedFileFinder {
     // keepGoing is asked often (every directory entry); false stops the walk.
     DeletedFileFinder(const TskVolume& volume, std::function<bool()> keepGoing);
 
-    // False when the walk was stopped or TSK failed before finding anything.
-    bool run(std::vector<DeletedFile>* out);
+    // Done, stopped by keepGoing, or failed with TSK's reason (what was found before a failure
+    // stays in out).
+    WalkResult run(std::vector<DeletedFile>* out);
 
   private:
     const TskVolume& m_volume;
     std::function<bool()> m_keepGoing;
 };
+
+} // namespace recovery

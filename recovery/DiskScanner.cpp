@@ -6,12 +6,17 @@
 #include "recovery/FatChainRebuilder.h"
 #include "recovery/FatLayout.h"
 #include "recovery/FreeSpaceMap.h"
+#include "recovery/SharedClaims.h"
 #include "recovery/SignatureCarver.h"
 #include "recovery/TskVolume.h"
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <tsk/libtsk.h>
+
+namespace recovery {
 
 namespace {
 
@@ -19,16 +24,21 @@ namespace {
 // so it is asked at least this often too.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
-std::string extensionOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot + 1);
-    // An NTFS alternate data stream is named after its file: "photo.jpg:thumb" has no type.
-    if (ext.find(':') != std::string::npos)
-        return {};
-    return ext;
+// Whether pieces read something from the disk, all of it outside the sorted, merged ranges free.
+bool liesOutside(const std::vector<FilePiece>& pieces, const std::vector<ByteRange>& free) {
+    bool any = false;
+    for (const FilePiece& p : pieces) {
+        if (p.kind != FilePiece::Disk || p.length == 0)
+            continue;
+        any = true;
+        auto it = std::upper_bound(free.begin(), free.end(), p.diskOffset,
+                                   [](uint64_t at, const ByteRange& r) { return at < r.offset; });
+        if (it != free.begin() && std::prev(it)->end() > p.diskOffset)
+            return false;
+        if (it != free.end() && it->offset < p.diskOffset + p.length)
+            return false;
+    }
+    return any;
 }
 
 std::u16string utf16(const std::string& utf8) {
@@ -91,22 +101,55 @@ FoundFile* DiskScanner::keep(std::unique_ptr<FoundFile> file) {
     return m_files.back().get();
 }
 
+std::vector<std::string> DiskScanner::problems() const {
+    std::lock_guard<std::mutex> lock(m_filesMutex);
+    return m_problems;
+}
+
 int DiskScanner::Scan(INotifySink* sink) {
+    {
+        std::lock_guard<std::mutex> lock(m_filesMutex);
+        m_problems.clear();
+    }
+    // A failed walk is no reason to give up the rest of the scan: what it found so far, and the
+    // carving after it, are still worth having. The failure is passed on, not dropped.
+    bool walkFailed = false;
+    auto note = [&](const WalkResult& result) {
+        if (result.status != WalkResult::Failed)
+            return;
+        walkFailed = true;
+        {
+            std::lock_guard<std::mutex> lock(m_filesMutex);
+            m_problems.push_back(result.message);
+        }
+        if (m_errorSink)
+            m_errorSink(result.message);
+    };
     Run run(sink);
     // Deleted files take the first tenth of the bar, carving the rest.
     const int carveFrom = m_volume ? 10 : 0;
     run.progress(0, true);
     std::vector<ByteRange> claimed;
+    // The file system's free space: where deleted files' bytes can still be, and what is carved.
+    std::vector<ByteRange> free;
+    {
+        std::lock_guard<std::mutex> lock(m_tskMutex);
+        const WalkResult walked = FreeSpaceMap::build(
+            m_volume.get(), m_partition->size(), [&] { return run.progress(1); }, &free);
+        if (walked.status == WalkResult::Stopped)
+            return walkFailed ? -1 : 0;
+        note(walked);
+    }
 
     if (m_volume) {
         std::vector<DeletedFile> deleted;
         {
             std::lock_guard<std::mutex> lock(m_tskMutex);
             DeletedFileFinder finder(*m_volume, [&] { return run.progress(1); });
-            finder.run(&deleted);
+            note(finder.run(&deleted));
         }
         if (run.stopped())
-            return 0;
+            return walkFailed ? -1 : 0;
         std::vector<bool> overwritten(deleted.size(), false);
         const TSK_FS_TYPE_ENUM type = m_volume->fs()->ftype;
         if (type == TSK_FS_TYPE_FAT12 || type == TSK_FS_TYPE_FAT16 || type == TSK_FS_TYPE_FAT32) {
@@ -114,10 +157,26 @@ int DiskScanner::Scan(INotifySink* sink) {
             std::vector<uint32_t> fat;
             if (layout.read(*m_partition) && layout.readFat(*m_partition, &fat))
                 FatChainRebuilder(m_partition, layout, std::move(fat)).rebuild(&deleted, &overwritten);
+        } else {
+            // Elsewhere (exFAT, NTFS) the file system still locates the clusters; a deleted file
+            // none of whose clusters is free any more has only live files' bytes left (exFAT
+            // keeps such entries around as spacers).
+            for (size_t i = 0; i < deleted.size(); ++i)
+                overwritten[i] = !deleted[i].needsTsk && liesOutside(deleted[i].pieces, free);
         }
+        std::vector<bool> skipped(deleted.size());
+        for (size_t i = 0; i < deleted.size(); ++i)
+            skipped[i] = overwritten[i] || !m_param.wants(typeExtension(deleted[i].path));
+        // Bytes several entries claim are reported once, under the entry that claims the most;
+        // its description names the others.
+        const std::vector<size_t> standIn = sharedClaimStandIns(deleted, skipped);
+        std::vector<std::vector<size_t>> alsoClaimedBy(deleted.size());
+        for (size_t i = 0; i < deleted.size(); ++i)
+            if (standIn[i] != i)
+                alsoClaimedBy[standIn[i]].push_back(i);
         for (size_t i = 0; i < deleted.size(); ++i) {
             DeletedFile& d = deleted[i];
-            if (overwritten[i] || !m_param.wants(extensionOf(d.path)))
+            if (skipped[i] || standIn[i] != i)
                 continue;
             // Bytes the file system no longer locates are not the file's: list nothing rather
             // than zeros.
@@ -161,10 +220,17 @@ int DiskScanner::Scan(INotifySink* sink) {
                     }
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
-            FoundFile* file =
-                keep(std::make_unique<FoundFile>(utf16(d.path), u"Deleted file", std::move(content)));
+            Verdict verdict = FileValidator::check(content, typeExtension(d.path));
+            std::u16string description = u"Deleted file";
+            if (verdict.status == FileStatus::Damaged)
+                description += u", damaged: " + utf16(verdict.reason);
+            for (size_t k = 0; k < alsoClaimedBy[i].size(); ++k)
+                description += (k == 0 ? u", the same bytes also named " : u", ") +
+                               utf16(deleted[alsoClaimedBy[i][k]].path);
+            FoundFile* file = keep(std::make_unique<FoundFile>(utf16(d.path), description, std::move(content),
+                                                               std::move(verdict)));
             if (!run.found(file))
-                return 0;
+                return walkFailed ? -1 : 0;
             run.progress(carveFrom * int(i) / int(std::max<size_t>(deleted.size(), 1)));
         }
     }
@@ -174,13 +240,6 @@ int DiskScanner::Scan(INotifySink* sink) {
     for (const std::string& type : m_param.types())
         carve = carve || CarveFormats::canProduce(type);
     if (carve) {
-        std::vector<ByteRange> free;
-        {
-            std::lock_guard<std::mutex> lock(m_tskMutex);
-            if (!FreeSpaceMap::build(
-                    m_volume.get(), m_partition->size(), [&] { return run.progress(carveFrom); }, &free))
-                return 0;
-        }
         // The deleted files reported above already own their clusters.
         free = subtractRanges(free, mergedRanges(std::move(claimed)));
         SignatureCarver carver(m_partition, std::move(free));
@@ -193,16 +252,19 @@ int DiskScanner::Scan(INotifySink* sink) {
                        char name[64];
                        std::snprintf(name, sizeof name, "/Carved/%08llu.%s",
                                      (unsigned long long)(c.startOffset / 512), c.extension.c_str());
+                       std::u16string description = u"Carved " + utf16(c.extension);
+                       if (c.verdict.status == FileStatus::Damaged)
+                           description += u", damaged: " + utf16(c.verdict.reason);
                        FoundFile* file = keep(std::make_unique<FoundFile>(
-                           utf16(name), u"Carved " + utf16(c.extension),
-                           PieceSource(m_partition, c.size, std::move(c.pieces))));
+                           utf16(name), description, PieceSource(m_partition, c.size, std::move(c.pieces)),
+                           std::move(c.verdict)));
                        return run.found(file);
                    });
         if (run.stopped())
-            return 0;
+            return walkFailed ? -1 : 0;
     }
     run.progress(100, true);
-    return 0;
+    return walkFailed ? -1 : 0;
 }
 
 int DiskScanner::OpenFile(IFoundFile* file, IFileReader** reader) {
@@ -214,3 +276,5 @@ int DiskScanner::OpenFile(IFoundFile* file, IFileReader** reader) {
     *reader = ours;
     return 0;
 }
+
+} // namespace recovery

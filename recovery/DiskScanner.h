@@ -8,9 +8,13 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+namespace recovery {
 
 class ByteSource;
 class TskVolume;
@@ -26,6 +30,14 @@ class DiskScanner final : public IDiskScanner {
     int Scan(INotifySink* sink) override;
     int OpenFile(IFoundFile* file, IFileReader** reader) override;
 
+    // Scan answers 0 when every walk went through (or a stop was asked for) and -1 when a walk of
+    // the file system failed part way; the scan still goes on with what it has, and each failure's
+    // reason (The Sleuth Kit's words) goes to errorSink, the library's last-error text.
+    using ErrorSink = std::function<void(const std::string& reason)>;
+    void setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
+    // The reasons of the last Scan's failed walks, in the order met.
+    std::vector<std::string> problems() const;
+
   private:
     class Run;
     FoundFile* keep(std::unique_ptr<FoundFile> file);
@@ -34,6 +46,10 @@ class DiskScanner final : public IDiskScanner {
     std::unique_ptr<TskVolume> m_volume;
     std::mutex m_tskMutex; // TSK's file system state is shared between the scan and later reads
     ScanParam m_param;
-    std::mutex m_filesMutex;
+    mutable std::mutex m_filesMutex;
     std::deque<std::unique_ptr<FoundFile>> m_files;
+    ErrorSink m_errorSink;
+    std::vector<std::string> m_problems; // guarded by m_filesMutex
 };
+
+} // namespace recovery

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace recovery {
+
 DiskSource::~DiskSource() {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -63,3 +65,5 @@ size_t DiskSource::readAt(uint64_t offset, void* buffer, size_t length) const {
     }
     return done;
 }
+
+} // namespace recovery

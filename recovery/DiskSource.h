@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace recovery {
+
 class DiskSource final : public ByteSource {
   public:
     ~DiskSource() override;
@@ -23,3 +25,5 @@ class DiskSource final : public ByteSource {
     int m_fd = -1;
     uint64_t m_size = 0;
 };
+
+} // namespace recovery

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace recovery {
+
 EnginePartition::EnginePartition(Description description, std::shared_ptr<const ByteSource> source)
     : m_description(std::move(description)), m_source(std::move(source)) {}
 
@@ -43,3 +45,5 @@ std::shared_ptr<const ByteSource> EnginePartition::open(std::string* error) cons
         return disk;
     return std::make_shared<SliceSource>(disk, m_description.offset, m_description.length);
 }
+
+} // namespace recovery

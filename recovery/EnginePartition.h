@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace recovery {
+
 class ByteSource;
 
 class EnginePartition final : public IDiskPartition {
@@ -37,3 +39,5 @@ class EnginePartition final : public IDiskPartition {
     Description m_description;
     std::shared_ptr<const ByteSource> m_source;
 };
+
+} // namespace recovery

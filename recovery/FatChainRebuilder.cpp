@@ -1,10 +1,12 @@
 #include "recovery/FatChainRebuilder.h"
 
-#include "recovery/BufferedReader.h"
-#include "recovery/CarveFormats.h"
+#include "recovery/FileValidator.h"
 
 #include <algorithm>
-#include <set>
+#include <cctype>
+#include <string>
+
+namespace recovery {
 
 FatChainRebuilder::FatChainRebuilder(std::shared_ptr<const ByteSource> partition, const FatLayout& layout,
                                      std::vector<uint32_t> fat)
@@ -35,103 +37,139 @@ std::vector<FilePiece> FatChainRebuilder::toPieces(const std::vector<uint32_t>& 
     return pieces;
 }
 
-FatChainRebuilder::Check FatChainRebuilder::check(const std::vector<FilePiece>& pieces, uint64_t size) const {
-    PieceSource content(m_partition, size, pieces);
-    uint8_t head[16] = {};
-    if (content.readAt(0, head, sizeof head) != sizeof head || !CarveFormats::mayStart(head, sizeof head))
-        return Check::Unknown;
-    BufferedReader reader(content, 0, size);
-    CarveMatch match;
-    if (!CarveFormats::measure(reader, &match))
-        return Check::Bad;
-    // The format's end must fall in the file's last cluster: the size is exact, and a few
-    // formats leave bytes after their end marker.
-    return match.length <= size && size - match.length < m_layout.clusterBytes() ? Check::Good : Check::Bad;
+namespace {
+
+// Who else claims a cluster, for one file's rebuild.
+enum Claim : uint8_t {
+    Free = 0,
+    CertainRun = 1,   // inside the run another deleted file certainly owns
+    FirstCluster = 2, // another deleted file starts here
+    Verified = 3,     // another deleted file's checked layout uses it
+};
+
+bool sameLayout(const std::vector<FilePiece>& a, const std::vector<FilePiece>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const FilePiece& x, const FilePiece& y) {
+               return x.fileOffset == y.fileOffset && x.length == y.length && x.kind == y.kind &&
+                      x.diskOffset == y.diskOffset;
+           });
 }
+
+} // namespace
 
 void FatChainRebuilder::rebuild(std::vector<DeletedFile>* files, std::vector<bool>* overwritten) const {
     overwritten->assign(files->size(), false);
     const uint64_t clusterBytes = m_layout.clusterBytes();
+    const uint64_t end = uint64_t(m_layout.clusterCount) + 2;
     auto firstCluster = [&](const DeletedFile& f) -> uint32_t {
         if (f.pieces.empty() || f.pieces[0].kind != FilePiece::Disk ||
             f.pieces[0].diskOffset < m_layout.dataOffset)
             return 0;
         const uint64_t c = (f.pieces[0].diskOffset - m_layout.dataOffset) / clusterBytes + 2;
-        return m_layout.validCluster(uint32_t(c)) && c <= UINT32_MAX ? uint32_t(c) : 0;
+        return c < end ? uint32_t(c) : 0;
     };
-    // Where other deleted files most likely lie (contiguous from their first cluster); a deleted
-    // file written later around a live one does not run through them.
-    std::vector<std::pair<uint32_t, uint32_t>> spans; // first cluster, cluster count
-    for (const DeletedFile& f : *files) {
-        const uint32_t c = firstCluster(f);
-        if (c && !allocated(c) && f.size)
-            spans.push_back(
-                {c, uint32_t(std::min<uint64_t>((f.size + clusterBytes - 1) / clusterBytes, UINT32_MAX))});
-    }
-    std::sort(spans.begin(), spans.end());
-    for (size_t i = 0; i < files->size(); ++i) {
-        DeletedFile& f = (*files)[i];
-        const uint32_t first = firstCluster(f);
-        if (!first || f.size == 0)
+    const size_t n = files->size();
+    std::vector<uint32_t> first(n, 0);
+    std::vector<uint64_t> needed(n, 0);
+    // The claims on each cluster: the strongest claim and the file that holds it.
+    std::vector<uint8_t> claim(size_t(end), Free);
+    std::vector<uint32_t> claimant(size_t(end), UINT32_MAX);
+    auto stake = [&](uint32_t c, Claim kind, size_t owner) {
+        if (kind > claim[c]) {
+            claim[c] = kind;
+            claimant[c] = uint32_t(owner);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const DeletedFile& f = (*files)[i];
+        first[i] = firstCluster(f);
+        if (!first[i] || f.size == 0)
             continue;
-        if (allocated(first)) {
+        if (allocated(first[i])) {
             (*overwritten)[i] = true;
+            first[i] = 0;
             continue;
         }
-        const uint64_t needed = (f.size + clusterBytes - 1) / clusterBytes;
-        // Candidate layouts, best guess first.
-        std::vector<uint32_t> avoiding, skipping;
-        auto inOtherSpan = [&](uint32_t c) {
-            auto it = std::upper_bound(spans.begin(), spans.end(), std::make_pair(c, UINT32_MAX));
-            if (it == spans.begin())
-                return false;
-            --it;
-            return it->first != first && it->first > first && uint64_t(c) < uint64_t(it->first) + it->second;
-        };
-        for (uint64_t c = first; c < uint64_t(m_layout.clusterCount) + 2 && skipping.size() < needed; ++c)
-            if (!allocated(uint32_t(c)))
-                skipping.push_back(uint32_t(c));
-        for (uint64_t c = first; c < uint64_t(m_layout.clusterCount) + 2 && avoiding.size() < needed; ++c)
-            if (!allocated(uint32_t(c)) && !inOtherSpan(uint32_t(c)))
-                avoiding.push_back(uint32_t(c));
-        const std::vector<FilePiece> contiguous = f.pieces;
-        std::vector<std::vector<FilePiece>> candidates;
-        if (avoiding.size() == needed)
-            candidates.push_back(toPieces(avoiding, f.size));
-        if (skipping.size() == needed)
-            candidates.push_back(toPieces(skipping, f.size));
-        candidates.push_back(contiguous);
-        // Drop repeats so that each distinct layout is checked once.
-        std::vector<std::vector<FilePiece>> distinct;
-        for (auto& c : candidates) {
-            const bool same =
-                std::any_of(distinct.begin(), distinct.end(), [&](const std::vector<FilePiece>& d) {
-                    return d.size() == c.size() && std::equal(d.begin(), d.end(), c.begin(),
-                                                              [](const FilePiece& a, const FilePiece& b) {
-                                                                  return a.fileOffset == b.fileOffset &&
-                                                                         a.length == b.length &&
-                                                                         a.diskOffset == b.diskOffset;
-                                                              });
-                });
-            if (!same)
-                distinct.push_back(std::move(c));
-        }
-        if (distinct.size() == 1) {
-            f.pieces = distinct.front();
+        needed[i] = (f.size + clusterBytes - 1) / clusterBytes;
+        stake(first[i], FirstCluster, i);
+    }
+    // A run is certain when the file's size fits from its first cluster before any cluster that
+    // is live or where another deleted file starts.
+    for (size_t i = 0; i < n; ++i) {
+        if (!first[i] || needed[i] > end - first[i])
             continue;
+        bool certain = true;
+        for (uint64_t c = first[i] + 1; c < first[i] + needed[i] && certain; ++c)
+            certain = !allocated(uint32_t(c)) && claim[c] != FirstCluster;
+        if (certain)
+            for (uint64_t c = first[i] + 1; c < first[i] + needed[i]; ++c)
+                stake(uint32_t(c), CertainRun, i);
+    }
+    // The clusters from first on that are not live and that no other file claims at level or
+    // above; empty when there are not enough.
+    auto layout = [&](size_t i, uint8_t level) {
+        std::vector<uint32_t> clusters;
+        for (uint64_t c = first[i]; c < end && clusters.size() < needed[i]; ++c) {
+            if (allocated(uint32_t(c)))
+                continue;
+            // Files that start at the same cluster claim the same bytes: they do not exclude
+            // each other.
+            if (c != first[i] && claim[c] >= level && first[claimant[c]] != first[i])
+                continue;
+            clusters.push_back(uint32_t(c));
         }
-        const std::vector<FilePiece>* chosen = nullptr;
-        for (const auto& c : distinct)
-            if (check(c, f.size) == Check::Good) {
-                chosen = &c;
+        return clusters.size() == needed[i] ? toPieces(clusters, (*files)[i].size) : std::vector<FilePiece>();
+    };
+    std::vector<bool> settled(n, false);
+    std::vector<std::vector<FilePiece>> bestGuess(n);
+    for (int pass = 0; pass < 4; ++pass) {
+        bool changed = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!first[i] || settled[i])
+                continue;
+            DeletedFile& f = (*files)[i];
+            const std::string ext = typeExtension(f.path);
+            // Most constrained first; the plain contiguous read last.
+            std::vector<std::vector<FilePiece>> candidates;
+            for (uint8_t level :
+                 {uint8_t(CertainRun), uint8_t(FirstCluster), uint8_t(Verified), uint8_t(UINT8_MAX)}) {
+                std::vector<FilePiece> c = layout(i, level);
+                if (!c.empty() &&
+                    std::none_of(candidates.begin(), candidates.end(),
+                                 [&](const std::vector<FilePiece>& d) { return sameLayout(c, d); }))
+                    candidates.push_back(std::move(c));
+            }
+            if (std::none_of(candidates.begin(), candidates.end(),
+                             [&](const std::vector<FilePiece>& d) { return sameLayout(f.pieces, d); }))
+                candidates.push_back(f.pieces);
+            if (bestGuess[i].empty())
+                bestGuess[i] = candidates.front();
+            if (candidates.size() == 1 || !FileValidator::checks(ext)) {
+                // One layout, or nothing to check it against: the most constrained one stands.
+                settled[i] = true;
+                f.pieces = candidates.front();
+                continue;
+            }
+            for (const auto& c : candidates) {
+                const PieceSource content(m_partition, f.size, c);
+                if (FileValidator::check(content, ext).status != FileStatus::Verified)
+                    continue;
+                f.pieces = c;
+                settled[i] = true;
+                changed = true;
+                for (const FilePiece& p : c)
+                    for (uint64_t off = 0; off < p.length; off += clusterBytes)
+                        stake(uint32_t((p.diskOffset + off - m_layout.dataOffset) / clusterBytes + 2),
+                              Verified, i);
                 break;
             }
-        if (chosen) {
-            f.pieces = *chosen;
-            continue;
         }
-        // Nothing checks out (or the format cannot be checked): a live file's clusters are never
-        // part of a deleted one, so skipping them is the better guess.
-        f.pieces = skipping.size() == needed ? toPieces(skipping, f.size) : contiguous;
+        if (!changed)
+            break;
     }
+    for (size_t i = 0; i < n; ++i)
+        if (first[i] && !settled[i])
+            (*files)[i].pieces = bestGuess[i];
 }
+
+} // namespace recovery

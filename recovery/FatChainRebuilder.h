@@ -1,9 +1,15 @@
 // Rebuilds where a deleted FAT file's bytes lie. Deleting a FAT file zeroes its cluster chain, so
 // only the first cluster and the size remain. Reading the clusters as one contiguous run is wrong
-// for a file that was written around another: its later clusters come after the live file's.
-// The rebuild takes the file's clusters from the first one onward, skipping clusters that live
-// files hold (and the likely clusters of other deleted files), and where the format allows checks
-// the result against the format's header and end marker, keeping the first layout that checks out.
+// for a file that was written around other files, live or deleted.
+//
+// The clusters a deleted file may use exclude, in order of confidence: clusters live files hold;
+// clusters another deleted file was shown (by its format's checks) to use; the first cluster of
+// every other deleted file; the runs other deleted files certainly own (a file whose size fits
+// from its first cluster before the next claimed cluster). Each layout from the most to the least
+// constrained is checked with the format's own checks, and the first that checks out is kept; its
+// clusters are then claimed, which may settle files checked before it, so the files are gone
+// through again while that helps. A file whose type has no checks, or that no layout checks out
+// for, keeps the most constrained layout.
 #pragma once
 
 #include "recovery/DeletedFile.h"
@@ -11,6 +17,8 @@
 
 #include <memory>
 #include <vector>
+
+namespace recovery {
 
 class ByteSource;
 
@@ -24,8 +32,6 @@ class FatChainRebuilder {
     void rebuild(std::vector<DeletedFile>* files, std::vector<bool>* overwritten) const;
 
   private:
-    enum class Check { Good, Bad, Unknown };
-    Check check(const std::vector<FilePiece>& pieces, uint64_t size) const;
     std::vector<FilePiece> toPieces(const std::vector<uint32_t>& clusters, uint64_t size) const;
     bool allocated(uint32_t cluster) const;
 
@@ -33,3 +39,5 @@ class FatChainRebuilder {
     FatLayout m_layout;
     std::vector<uint32_t> m_fat;
 };
+
+} // namespace recovery

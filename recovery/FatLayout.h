@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace recovery {
+
 class ByteSource;
 
 class FatLayout {
@@ -34,3 +36,5 @@ class FatLayout {
     // Reads the first FAT: entry i of the result is the FAT entry of cluster i (0 free).
     bool readFat(const ByteSource& source, std::vector<uint32_t>* entries) const;
 };
+
+} // namespace recovery

@@ -3,9 +3,12 @@
 #include "card/RecoveryInterfaces.h"
 #include "recovery/ByteCursor.h"
 #include "recovery/ByteSource.h"
+#include "recovery/DiskLayout.h"
 #include "recovery/FatLayout.h"
 
 #include <vector>
+
+namespace recovery {
 
 namespace {
 
@@ -37,27 +40,29 @@ std::u16string fatRootLabel(const ByteSource& source, const FatLayout& fat) {
     std::vector<uint8_t> dir(size_t(length), 0);
     const size_t got = source.readAt(offset, dir.data(), dir.size());
     ByteCursor c(dir.data(), got);
-    for (size_t at = 0; at + 32 <= got; at += 32) {
-        const uint8_t first = c.u8(at);
+    for (size_t at = 0; at + FatDirEntry::kSize <= got; at += FatDirEntry::kSize) {
+        const uint8_t first = c.u8(at + FatDirEntry::kName);
         if (first == 0)
             break;
-        const uint8_t attr = c.u8(at + 11);
-        if (first == 0xE5 || attr == 0x0F || (attr & 0x08) == 0)
+        const uint8_t attr = c.u8(at + FatDirEntry::kAttributes);
+        if (first == FatDirEntry::kDeletedMark || attr == FatDirEntry::kLongNameAttributes ||
+            (attr & FatDirEntry::kVolumeLabelAttribute) == 0)
             continue;
-        std::string name(reinterpret_cast<const char*>(dir.data() + at), 11);
+        std::string name(reinterpret_cast<const char*>(dir.data() + at + FatDirEntry::kName),
+                         FatBoot::kLabelLength);
         return trimmed(latin1(name));
     }
     return {};
 }
 
 std::u16string exfatLabel(const ByteSource& source, ByteCursor& boot) {
-    const uint32_t sectorShift = boot.u8(108);
-    const uint32_t clusterShift = boot.u8(109);
+    const uint32_t sectorShift = boot.u8(ExfatBoot::kBytesPerSectorShift);
+    const uint32_t clusterShift = boot.u8(ExfatBoot::kSectorsPerClusterShift);
     // exFAT allows sectors of 512 B to 4 KiB and clusters up to 32 MiB.
     if (sectorShift < 9 || sectorShift > 12 || sectorShift + clusterShift > 25)
         return {};
-    const uint64_t heap = uint64_t(boot.le32(88)) << sectorShift;
-    const uint32_t root = boot.le32(96);
+    const uint64_t heap = uint64_t(boot.le32(ExfatBoot::kClusterHeapOffset)) << sectorShift;
+    const uint32_t root = boot.le32(ExfatBoot::kRootDirectoryCluster);
     if (root < 2)
         return {};
     const uint64_t clusterBytes = uint64_t(1) << (sectorShift + clusterShift);
@@ -65,17 +70,18 @@ std::u16string exfatLabel(const ByteSource& source, ByteCursor& boot) {
     std::vector<uint8_t> dir(size_t(std::min<uint64_t>(clusterBytes, 65536)), 0);
     const size_t got = source.readAt(offset, dir.data(), dir.size());
     ByteCursor c(dir.data(), got);
-    for (size_t at = 0; at + 32 <= got; at += 32) {
-        const uint8_t type = c.u8(at);
+    for (size_t at = 0; at + ExfatDirEntry::kSize <= got; at += ExfatDirEntry::kSize) {
+        const uint8_t type = c.u8(at + ExfatDirEntry::kType);
         if (type == 0)
             break;
-        if (type != 0x83)
+        if (type != ExfatDirEntry::kVolumeLabel)
             continue;
         // The entry has room for 15 characters; some formatters use all of them.
-        const size_t count = std::min<size_t>(c.u8(at + 1), 15);
+        const size_t count =
+            std::min<size_t>(c.u8(at + ExfatDirEntry::kLabelCharacters), ExfatDirEntry::kMaxLabelCharacters);
         std::u16string label;
         for (size_t i = 0; i < count; ++i)
-            label.push_back(char16_t(c.le16(at + 2 + i * 2)));
+            label.push_back(char16_t(c.le16(at + ExfatDirEntry::kLabel + i * 2)));
         return label;
     }
     return {};
@@ -88,7 +94,7 @@ bool FileSystemProbe::isBootSector(const ByteSource& source) {
     if (source.readAt(0, sector, sizeof sector) != sizeof sector)
         return false;
     ByteCursor c(sector, sizeof sector);
-    if (c.matches(3, "EXFAT   ", 8) || c.matches(3, "NTFS    ", 8))
+    if (c.matches(ExfatBoot::kFileSystemName, "EXFAT   ", 8) || c.matches(FatBoot::kOemName, "NTFS    ", 8))
         return true;
     FatLayout fat;
     return fat.read(source);
@@ -101,12 +107,12 @@ FileSystemProbe FileSystemProbe::probe(const ByteSource& source) {
     if (source.readAt(0, sector, sizeof sector) != sizeof sector)
         return result;
     ByteCursor c(sector, sizeof sector);
-    if (c.matches(3, "EXFAT   ", 8)) {
+    if (c.matches(ExfatBoot::kFileSystemName, "EXFAT   ", 8)) {
         result.code = kFsExfat;
         result.label = exfatLabel(source, c);
         return result;
     }
-    if (c.matches(3, "NTFS    ", 8)) {
+    if (c.matches(FatBoot::kOemName, "NTFS    ", 8)) {
         // The NTFS label lives in the $Volume record of the MFT; the scan opens it through TSK.
         result.code = kFsNtfs;
         return result;
@@ -120,3 +126,5 @@ FileSystemProbe FileSystemProbe::probe(const ByteSource& source) {
     }
     return result;
 }
+
+} // namespace recovery

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace recovery {
+
 class ByteSource;
 
 struct FileSystemProbe {
@@ -15,3 +17,5 @@ struct FileSystemProbe {
     // Whether sector 0 is the boot sector of a file system we know (and not a partition table).
     static bool isBootSector(const ByteSource& source);
 };
+
+} // namespace recovery

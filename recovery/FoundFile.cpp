@@ -2,8 +2,23 @@
 
 #include <algorithm>
 
-FoundFile::FoundFile(std::u16string path, std::u16string description, PieceSource content)
-    : m_path(std::move(path)), m_description(std::move(description)), m_content(std::move(content)) {}
+namespace recovery {
+
+FoundFile::FoundFile(std::u16string path, std::u16string description, PieceSource content, Verdict verdict)
+    : m_path(std::move(path)), m_description(std::move(description)), m_content(std::move(content)),
+      m_verdict(std::move(verdict)) {}
+
+int FoundFile::GetStatus() {
+    switch (m_verdict.status) {
+    case FileStatus::Verified:
+        return kFileVerified;
+    case FileStatus::Damaged:
+        return kFileDamaged;
+    case FileStatus::Unverified:
+        break;
+    }
+    return kFileUnverified;
+}
 
 uint64_t FoundFile::GetSize() {
     return m_content.size();
@@ -46,3 +61,5 @@ int FoundFile::Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* by
     // Bytes that exist but cannot be read (an image cut short, a failing card) end the file.
     return got == 0 ? -1 : 0;
 }
+
+} // namespace recovery

@@ -4,6 +4,8 @@
 
 #include <tsk/libtsk.h>
 
+namespace recovery {
+
 namespace {
 
 struct BlockWalk {
@@ -34,22 +36,24 @@ TSK_WALK_RET_ENUM visitBlock(const TSK_FS_BLOCK* block, void* data) {
 
 } // namespace
 
-bool FreeSpaceMap::build(const TskVolume* volume, uint64_t partitionSize,
-                         const std::function<bool()>& keepGoing, std::vector<ByteRange>* out) {
+WalkResult FreeSpaceMap::build(const TskVolume* volume, uint64_t partitionSize,
+                               const std::function<bool()>& keepGoing, std::vector<ByteRange>* out) {
     out->clear();
     TSK_FS_INFO* fs = volume ? volume->fs() : nullptr;
     if (!fs) {
         out->push_back({0, partitionSize});
-        return true;
+        return WalkResult::done();
     }
     BlockWalk walk{out, &keepGoing, fs->block_size, partitionSize};
     const auto flags = TSK_FS_BLOCK_WALK_FLAG_ENUM(
         TSK_FS_BLOCK_WALK_FLAG_UNALLOC | TSK_FS_BLOCK_WALK_FLAG_CONT | TSK_FS_BLOCK_WALK_FLAG_AONLY);
     tsk_error_reset();
     // The last block TSK knows may lie beyond an image cut short; visitBlock clips to the partition.
-    tsk_fs_block_walk(fs, fs->first_block, fs->last_block_act ? fs->last_block_act : fs->last_block, flags,
-                      visitBlock, &walk);
-    tsk_error_reset();
+    const uint8_t failed =
+        tsk_fs_block_walk(fs, fs->first_block, fs->last_block_act ? fs->last_block_act : fs->last_block,
+                          flags, visitBlock, &walk);
     *out = mergedRanges(std::move(*out));
-    return !walk.stopped;
+    return tskWalkResult(walk.stopped, failed != 0, "Reading the allocation map failed");
 }
+
+} // namespace recovery

@@ -3,14 +3,20 @@
 #pragma once
 
 #include "recovery/ByteRange.h"
+#include "recovery/WalkResult.h"
 
 #include <functional>
+
+namespace recovery {
 
 class TskVolume;
 
 class FreeSpaceMap {
   public:
-    // keepGoing is asked now and then; false stops and returns false.
-    static bool build(const TskVolume* volume, uint64_t partitionSize, const std::function<bool()>& keepGoing,
-                      std::vector<ByteRange>* out);
+    // keepGoing is asked now and then; false stops the walk. A failed walk keeps the free ranges
+    // found before the failure in out.
+    static WalkResult build(const TskVolume* volume, uint64_t partitionSize,
+                            const std::function<bool()>& keepGoing, std::vector<ByteRange>* out);
 };
+
+} // namespace recovery

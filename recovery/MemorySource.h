@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace recovery {
+
 class MemorySource final : public ByteSource {
   public:
     explicit MemorySource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
@@ -25,3 +27,5 @@ class MemorySource final : public ByteSource {
   private:
     std::vector<uint8_t> m_bytes;
 };
+
+} // namespace recovery

@@ -2,11 +2,16 @@
 
 #include "recovery/ByteCursor.h"
 #include "recovery/ByteSource.h"
+#include "recovery/DiskLayout.h"
 #include "recovery/FileSystemProbe.h"
+
+#include <algorithm>
+
+namespace recovery {
 
 namespace {
 
-constexpr uint64_t kSector = 512;
+constexpr uint64_t kSector = Mbr::kSectorSize;
 // A hostile chain of extended boot records could loop or go on for ever.
 constexpr int kMaxLogicalPartitions = 128;
 constexpr uint32_t kMaxGptEntries = 1024;
@@ -29,18 +34,18 @@ void addSlice(std::vector<PartitionSlice>* out, uint64_t diskSize, uint64_t star
 
 std::vector<PartitionSlice> readGpt(const ByteSource& source) {
     std::vector<PartitionSlice> out;
-    uint8_t header[92] = {};
-    if (source.readAt(kSector, header, sizeof header) != sizeof header)
+    uint8_t header[Gpt::kHeaderBytes] = {};
+    if (source.readAt(Gpt::kHeaderSector * kSector, header, sizeof header) != sizeof header)
         return out;
     ByteCursor h(header, sizeof header);
-    if (!h.matches(0, "EFI PART", 8))
+    if (!h.matches(Gpt::kSignature, "EFI PART", 8))
         return out;
-    const uint64_t entriesLba = h.le64(72);
-    const uint32_t count = h.le32(80);
-    const uint32_t entrySize = h.le32(84);
+    const uint64_t entriesLba = h.le64(Gpt::kEntriesFirstLba);
+    const uint32_t count = h.le32(Gpt::kEntryCount);
+    const uint32_t entrySize = h.le32(Gpt::kEntrySize);
     // Entry size is 128 times a power of two; anything else is not a table we can trust.
-    if (entrySize < 128 || entrySize > 4096 || entrySize % 128 != 0 || count == 0 ||
-        entriesLba > source.size() / kSector)
+    if (entrySize < Gpt::kMinEntrySize || entrySize > 4096 || entrySize % Gpt::kMinEntrySize != 0 ||
+        count == 0 || entriesLba > source.size() / kSector)
         return out;
     const uint32_t n = std::min(count, kMaxGptEntries);
     std::vector<uint8_t> entries(size_t(n) * entrySize, 0);
@@ -49,10 +54,10 @@ std::vector<PartitionSlice> readGpt(const ByteSource& source) {
     static const uint8_t kZero[16] = {};
     for (uint32_t i = 0; i < n; ++i) {
         const size_t at = size_t(i) * entrySize;
-        if (!e.has(at, 128) || e.matches(at, kZero, 16))
+        if (!e.has(at, Gpt::kMinEntrySize) || e.matches(at + Gpt::kEntryTypeGuid, kZero, sizeof kZero))
             continue;
-        const uint64_t first = e.le64(at + 32);
-        const uint64_t last = e.le64(at + 40);
+        const uint64_t first = e.le64(at + Gpt::kEntryFirstLba);
+        const uint64_t last = e.le64(at + Gpt::kEntryLastLba);
         if (last < first)
             continue;
         addSlice(&out, source.size(), first, last - first + 1, int(i + 1));
@@ -60,36 +65,34 @@ std::vector<PartitionSlice> readGpt(const ByteSource& source) {
     return out;
 }
 
-} // namespace
-
-std::vector<PartitionSlice> PartitionTable::read(const ByteSource& source) {
+std::vector<PartitionSlice> readEntries(const ByteSource& source) {
     std::vector<PartitionSlice> out;
     uint8_t mbr[512] = {};
     if (source.readAt(0, mbr, sizeof mbr) != sizeof mbr)
         return out;
     ByteCursor m(mbr, sizeof mbr);
-    if (m.u8(510) != 0x55 || m.u8(511) != 0xAA)
+    if (m.u8(Mbr::kSignature) != 0x55 || m.u8(Mbr::kSignature + 1) != 0xAA)
         return out;
     // A FAT boot sector also ends in 55 AA: a bare file system wins over a table that only
     // looks like one.
     if (FileSystemProbe::isBootSector(source))
         return out;
-    for (int i = 0; i < 4; ++i) {
-        const size_t at = 446 + size_t(i) * 16;
-        const uint8_t status = m.u8(at);
+    for (int i = 0; i < Mbr::kEntryCount; ++i) {
+        const size_t at = Mbr::kPartitionTable + size_t(i) * Mbr::kEntrySize;
+        const uint8_t status = m.u8(at + Mbr::kStatus);
         if (status != 0 && status != 0x80)
             return {};
     }
-    for (int i = 0; i < 4; ++i) {
-        if (m.u8(446 + size_t(i) * 16 + 4) == 0xEE)
+    for (int i = 0; i < Mbr::kEntryCount; ++i) {
+        if (m.u8(Mbr::kPartitionTable + size_t(i) * Mbr::kEntrySize + Mbr::kType) == Mbr::kTypeGptProtective)
             return readGpt(source);
     }
     int logical = 5;
-    for (int i = 0; i < 4; ++i) {
-        const size_t at = 446 + size_t(i) * 16;
-        const uint8_t type = m.u8(at + 4);
-        const uint64_t start = m.le32(at + 8);
-        const uint64_t sectors = m.le32(at + 12);
+    for (int i = 0; i < Mbr::kEntryCount; ++i) {
+        const size_t at = Mbr::kPartitionTable + size_t(i) * Mbr::kEntrySize;
+        const uint8_t type = m.u8(at + Mbr::kType);
+        const uint64_t start = m.le32(at + Mbr::kFirstSector);
+        const uint64_t sectors = m.le32(at + Mbr::kSectorCount);
         if (type == 0)
             continue;
         if (!isExtended(type)) {
@@ -104,12 +107,15 @@ std::vector<PartitionSlice> PartitionTable::read(const ByteSource& source) {
             if (source.readAt(ebr * kSector, sector, sizeof sector) != sizeof sector)
                 break;
             ByteCursor e(sector, sizeof sector);
-            if (e.u8(510) != 0x55 || e.u8(511) != 0xAA)
+            if (e.u8(Mbr::kSignature) != 0x55 || e.u8(Mbr::kSignature + 1) != 0xAA)
                 break;
-            if (e.u8(446 + 4) != 0)
-                addSlice(&out, source.size(), ebr + e.le32(446 + 8), e.le32(446 + 12), logical++);
-            const uint64_t next = e.le32(462 + 8);
-            if (e.u8(462 + 4) == 0 || next == 0)
+            const size_t part = Mbr::kPartitionTable;
+            const size_t link = Mbr::kPartitionTable + Mbr::kEntrySize;
+            if (e.u8(part + Mbr::kType) != 0)
+                addSlice(&out, source.size(), ebr + e.le32(part + Mbr::kFirstSector),
+                         e.le32(part + Mbr::kSectorCount), logical++);
+            const uint64_t next = e.le32(link + Mbr::kFirstSector);
+            if (e.u8(link + Mbr::kType) == 0 || next == 0)
                 break;
             const uint64_t nextEbr = start + next;
             // Each link must move forward, which also rules out loops.
@@ -120,3 +126,24 @@ std::vector<PartitionSlice> PartitionTable::read(const ByteSource& source) {
     }
     return out;
 }
+
+} // namespace
+
+std::vector<PartitionSlice> PartitionTable::read(const ByteSource& source) {
+    std::vector<PartitionSlice> entries = readEntries(source);
+    // Entries that start at the same sector describe one file system, however their ends differ:
+    // list it once (as its first entry, with the longest extent), or a table of 128 copies
+    // yields the same files 128 times.
+    std::vector<PartitionSlice> out;
+    for (const PartitionSlice& e : entries) {
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&](const PartitionSlice& o) { return o.offset == e.offset; });
+        if (same == out.end())
+            out.push_back(e);
+        else
+            same->length = std::max(same->length, e.length);
+    }
+    return out;
+}
+
+} // namespace recovery

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace recovery {
+
 class ByteSource;
 
 struct PartitionSlice {
@@ -15,6 +17,9 @@ struct PartitionSlice {
 class PartitionTable {
   public:
     // The partitions of source, in table order; empty when it holds no table (a bare file system
-    // or something unknown). Entries pointing outside the disk are dropped.
+    // or something unknown). Entries pointing outside the disk are dropped; entries that start at
+    // the same sector are one partition.
     static std::vector<PartitionSlice> read(const ByteSource& source);
 };
+
+} // namespace recovery

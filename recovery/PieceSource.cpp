@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace recovery {
+
 PieceSource::PieceSource(std::shared_ptr<const ByteSource> partition, uint64_t size,
                          std::vector<FilePiece> pieces, std::vector<uint8_t> inlineBytes)
     : m_partition(std::move(partition)), m_size(size), m_pieces(std::move(pieces)),
@@ -56,3 +58,5 @@ size_t PieceSource::readAt(uint64_t offset, void* buffer, size_t length) const {
     }
     return done;
 }
+
+} // namespace recovery

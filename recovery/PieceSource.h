@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace recovery {
+
 struct FilePiece {
     enum Kind { Disk, Zero, Inline };
     uint64_t fileOffset = 0;
@@ -38,3 +40,5 @@ class PieceSource final : public ByteSource {
     std::vector<uint8_t> m_inline;
     Fallback m_fallback;
 };
+
+} // namespace recovery

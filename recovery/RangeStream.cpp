@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace recovery {
+
 RangeStream::RangeStream(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges)
     : m_partition(std::move(partition)), m_ranges(std::move(ranges)) {
     for (const ByteRange& r : m_ranges) {
@@ -56,3 +58,5 @@ std::vector<FilePiece> RangeStream::pieces(uint64_t offset, uint64_t length) con
     }
     return out;
 }
+
+} // namespace recovery

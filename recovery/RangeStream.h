@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace recovery {
+
 class RangeStream final : public ByteSource {
   public:
     RangeStream(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges);
@@ -27,3 +29,5 @@ class RangeStream final : public ByteSource {
     std::vector<uint64_t> m_starts; // stream offset of each range
     uint64_t m_size = 0;
 };
+
+} // namespace recovery

@@ -11,6 +11,8 @@
 #include <QString>
 #include <cstdlib>
 
+namespace recovery {
+
 RecoveryLib::RecoveryLib(BlockDeviceList::Roots roots) : m_roots(std::move(roots)) {}
 
 RecoveryLib::~RecoveryLib() = default;
@@ -143,6 +145,7 @@ int RecoveryLib::OpenScan(IDiskPartition* partition, int, int*, IDiskScanner** s
     std::string tskError;
     std::unique_ptr<TskVolume> volume = TskVolume::open(source, &tskError);
     auto made = std::make_unique<DiskScanner>(source, std::move(volume));
+    made->setErrorSink([this](const std::string& reason) { fail(reason); });
     std::lock_guard<std::mutex> lock(m_mutex);
     *scanner = made.get();
     m_scanners.push_back(std::move(made));
@@ -159,3 +162,5 @@ int RecoveryLib::GetLastErrorText(char16_t* buffer, uint32_t* length) {
     *length = uint32_t(n);
     return 0;
 }
+
+} // namespace recovery

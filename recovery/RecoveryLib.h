@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace recovery {
+
 class DiskScanner;
 
 class RecoveryLib final : public IRecoveryLib {
@@ -41,3 +43,5 @@ class RecoveryLib final : public IRecoveryLib {
     std::deque<std::unique_ptr<DiskScanner>> m_scanners;
     std::string m_lastError;
 };
+
+} // namespace recovery

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace recovery {
+
 namespace {
 
 std::string lower(std::string text) {
@@ -42,3 +44,5 @@ int ScanParam::SetScanMode(int mode) {
 bool ScanParam::wants(const std::string& extension) const {
     return m_types.empty() || m_types.count(lower(extension)) > 0;
 }
+
+} // namespace recovery

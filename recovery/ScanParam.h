@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace recovery {
+
 class ScanParam final : public IScanParam {
   public:
     virtual ~ScanParam() = default;
@@ -23,3 +25,5 @@ class ScanParam final : public IScanParam {
     std::set<std::string> m_types;
     int m_mode = 0;
 };
+
+} // namespace recovery

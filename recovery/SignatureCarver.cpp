@@ -3,8 +3,11 @@
 #include "recovery/BufferedReader.h"
 #include "recovery/CarveFormats.h"
 #include "recovery/RangeStream.h"
+#include "recovery/SliceSource.h"
 
 #include <vector>
+
+namespace recovery {
 
 namespace {
 constexpr uint64_t kStep = 512;
@@ -24,15 +27,43 @@ SignatureCarver::SignatureCarver(std::shared_ptr<const ByteSource> partition, st
     }
 }
 
+namespace {
+
+// Types whose payload is raw samples or pixels: a whole file of another type inside one means the
+// header's length ran over other files (a sound whose header claims 1.7 MB over two pictures).
+bool holdsNoFiles(const std::string& extension) {
+    return extension == "wav" || extension == "bmp";
+}
+
+// The first whole, checked file of another type that starts inside [start + step, end) of stream.
+uint64_t fileInside(const std::shared_ptr<const ByteSource>& stream, uint64_t start, uint64_t end) {
+    uint8_t head[16];
+    for (uint64_t at = start + kStep; at + sizeof head <= end; at += kStep) {
+        if (stream->readAt(at, head, sizeof head) != sizeof head ||
+            !CarveFormats::mayStart(head, sizeof head))
+            continue;
+        BufferedReader reader(*stream, at, end - at);
+        CarveMatch inner;
+        if (!CarveFormats::measure(reader, &inner))
+            continue;
+        const SliceSource bytes(stream, at, inner.length);
+        if (FileValidator::check(bytes, inner.extension).status == FileStatus::Verified)
+            return at;
+    }
+    return BufferedReader::npos;
+}
+
+} // namespace
+
 bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const Found& found) {
-    RangeStream stream(m_partition, m_ranges);
-    const uint64_t total = stream.size();
+    auto stream = std::make_shared<RangeStream>(m_partition, m_ranges);
+    const uint64_t total = stream->size();
     std::vector<uint8_t> chunk(kChunk);
     uint64_t pos = 0;
     while (pos < total) {
         if (!progress(pos, total))
             return false;
-        const size_t got = stream.readAt(pos, chunk.data(), chunk.size());
+        const size_t got = stream->readAt(pos, chunk.data(), chunk.size());
         if (got == 0)
             break; // the rest cannot be read (image cut short)
         uint64_t next = pos + got;
@@ -40,7 +71,7 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
             if (!CarveFormats::mayStart(chunk.data() + off, got - off))
                 continue;
             const uint64_t start = pos + off;
-            BufferedReader reader(stream, start, kMaxFile);
+            BufferedReader reader(*stream, start, kMaxFile);
             reader.setKeepGoing([&] { return progress(start, total); });
             CarveMatch match;
             const bool measured = CarveFormats::measure(reader, &match);
@@ -48,14 +79,27 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
                 return false;
             if (!measured || !wanted(match.extension))
                 continue;
+            Verdict verdict = FileValidator::check(SliceSource(stream, start, match.length), match.extension);
+            if (verdict.status != FileStatus::Damaged && holdsNoFiles(match.extension)) {
+                const uint64_t inside = fileInside(stream, start, start + match.length);
+                if (inside != BufferedReader::npos)
+                    verdict = {FileStatus::Damaged, verdict.type,
+                               "another whole file starts inside it at byte " +
+                                   std::to_string(inside - start)};
+            }
+            const bool whole = verdict.status != FileStatus::Damaged;
             CarvedFile file;
             file.extension = match.extension;
-            file.startOffset = stream.partitionOffset(start);
+            file.startOffset = stream->partitionOffset(start);
             file.size = match.length;
-            file.pieces = stream.pieces(start, match.length);
+            file.pieces = stream->pieces(start, match.length);
+            file.verdict = std::move(verdict);
             if (!found(std::move(file)))
                 return false;
-            // Go on after the file: what lies inside it (thumbnails, embedded parts) is its own.
+            // Go on after a whole file: what lies inside it (thumbnails, embedded parts) is its own.
+            // After a damaged one, the next sector may start a file the claimed length ran over.
+            if (!whole)
+                continue;
             const uint64_t after = (start + match.length + kStep - 1) / kStep * kStep;
             if (after >= pos + got) {
                 next = after;
@@ -68,3 +112,5 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
     progress(total, total);
     return true;
 }
+
+} // namespace recovery

@@ -1,13 +1,18 @@
-// Finds files by their signature in ranges of a partition (its free space) and measures each from
-// its format's structure. Files are looked for at every 512-byte boundary.
+// Finds files by their signature in ranges of a partition (its free space), measures each from
+// its format's structure and checks the result. Files are looked for at every 512-byte boundary.
+// What lies inside a found file is skipped only when the file checks out: a length that a header
+// claims but the bytes do not bear out never hides the files behind that header.
 #pragma once
 
 #include "recovery/ByteRange.h"
+#include "recovery/FileValidator.h"
 #include "recovery/PieceSource.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace recovery {
 
 class ByteSource;
 
@@ -16,6 +21,7 @@ struct CarvedFile {
     uint64_t startOffset = 0; // in the partition
     uint64_t size = 0;
     std::vector<FilePiece> pieces;
+    Verdict verdict; // the format checks over the carved bytes
 };
 
 class SignatureCarver {
@@ -32,3 +38,5 @@ class SignatureCarver {
     std::shared_ptr<const ByteSource> m_partition;
     std::vector<ByteRange> m_ranges;
 };
+
+} // namespace recovery

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace recovery {
+
 SliceSource::SliceSource(std::shared_ptr<const ByteSource> base, uint64_t offset, uint64_t length)
     : m_base(std::move(base)), m_offset(offset), m_length(0) {
     const uint64_t baseSize = m_base ? m_base->size() : 0;
@@ -17,3 +19,5 @@ size_t SliceSource::readAt(uint64_t offset, void* buffer, size_t length) const {
         length = size_t(m_length - offset);
     return m_base->readAt(m_offset + offset, buffer, length);
 }
+
+} // namespace recovery

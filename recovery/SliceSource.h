@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace recovery {
+
 // A window [offset, offset + length) of another source, clamped to what that source holds.
 class SliceSource final : public ByteSource {
   public:
@@ -19,3 +21,5 @@ class SliceSource final : public ByteSource {
     uint64_t m_offset;
     uint64_t m_length;
 };
+
+} // namespace recovery

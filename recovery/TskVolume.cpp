@@ -1,10 +1,13 @@
 #include "recovery/TskVolume.h"
 
 #include "recovery/ByteSource.h"
+#include "recovery/WalkResult.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <tsk/libtsk.h>
+
+namespace recovery {
 
 namespace {
 
@@ -55,17 +58,16 @@ std::unique_ptr<TskVolume> TskVolume::open(std::shared_ptr<const ByteSource> sou
         tsk_img_open_external(image, TSK_OFF_T(size), 512, readExternal, closeExternal, statExternal);
     if (!volume->m_img) {
         std::free(image);
+        const std::string why = takeTskError("The Sleuth Kit cannot read the partition");
         if (error)
-            *error = tsk_error_get() ? tsk_error_get() : "The Sleuth Kit cannot read the partition";
+            *error = why;
         return nullptr;
     }
     volume->m_fs = tsk_fs_open_img(volume->m_img, 0, TSK_FS_TYPE_DETECT);
     if (!volume->m_fs) {
-        if (error) {
-            const char* text = tsk_error_get();
-            *error = text ? text : "No file system found";
-        }
-        tsk_error_reset();
+        const std::string why = takeTskError("No file system found");
+        if (error)
+            *error = why;
         return nullptr;
     }
     return volume;
@@ -92,3 +94,5 @@ std::u16string TskVolume::ntfsLabel() const {
     tsk_error_reset();
     return label;
 }
+
+} // namespace recovery

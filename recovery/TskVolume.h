@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
-class ByteSource;
 struct TSK_IMG_INFO;
 struct TSK_FS_INFO;
+
+namespace recovery {
+
+class ByteSource;
 
 class TskVolume {
   public:
@@ -26,3 +29,5 @@ class TskVolume {
     TSK_IMG_INFO* m_img = nullptr;
     TSK_FS_INFO* m_fs = nullptr;
 };
+
+} // namespace recovery

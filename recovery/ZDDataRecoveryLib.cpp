@@ -5,7 +5,7 @@
 #include "recovery/RecoveryLib.h"
 
 extern "C" __attribute__((visibility("default"))) int ZDCreateRecoveryLib(IRecoveryLib** lib) {
-    static RecoveryLib* const root = new RecoveryLib;
+    static recovery::RecoveryLib* const root = new recovery::RecoveryLib;
     if (!lib)
         return -1;
     *lib = root;

@@ -14,57 +14,77 @@
 #include <QImage>
 #include <QString>
 
+#include <cstring>
+
 class JsonLineWriter {
   public:
-    explicit JsonLineWriter(QIODevice* out) : m_out(out) { m_buffer.reserve(FlushAt + 4096); }
+    explicit JsonLineWriter(QIODevice* out) : m_out(out), m_buffer(FlushAt + 4096, Qt::Uninitialized) {}
     ~JsonLineWriter() { flush(); }
     JsonLineWriter(const JsonLineWriter&) = delete;
     JsonLineWriter& operator=(const JsonLineWriter&) = delete;
 
     void beginObject() {
-        m_buffer += '{';
+        put('{');
         m_first = true;
     }
     // Closes the object and its line.
     void endObject() {
-        m_buffer += "}\n";
-        if (m_buffer.size() >= FlushAt)
+        put("}\n", 2);
+        if (m_used >= FlushAt)
             flush();
     }
     // The key of the next member, with the separator before it when needed.
     void key(const char* name) {
         if (!m_first)
-            m_buffer += ", ";
+            put(", ", 2);
         m_first = false;
-        m_buffer += '"';
-        m_buffer += name;
-        m_buffer += "\": ";
+        put('"');
+        put(name);
+        put("\": ", 3);
     }
     // A string literal in UTF-8 with quotes, backslashes and control characters escaped.
     void string(const QString& text);
     // A string literal of a plain ASCII text of our own (a key, a category name): nothing to escape.
     void asciiString(const char* text) {
-        m_buffer += '"';
-        m_buffer += text;
-        m_buffer += '"';
+        put('"');
+        put(text);
+        put('"');
     }
-    void number(qint64 value) { m_buffer += QByteArray::number(value); }
-    void boolean(bool value) { m_buffer += value ? "true" : "false"; }
+    void number(qint64 value) { put(QByteArray::number(value)); }
+    void boolean(bool value) { put(value ? "true" : "false"); }
     // {"size": N, "sha256": "..."}: the bytes are identified, not copied into the dump.
     void bytes(const QByteArray& value);
     // {"width": W, "height": H}, or null for a null picture.
     void picture(const QImage& value);
     // Text that is already JSON.
-    void raw(const char* json) { m_buffer += json; }
+    void raw(const char* json) { put(json); }
 
     // Hands the buffer to the device; false once any write failed.
     bool flush();
 
   private:
+    // Makes room for n more bytes and returns where they go.
+    char* room(int n) {
+        if (m_buffer.size() - m_used < n)
+            m_buffer.resize(qMax(m_buffer.size() * 2, m_used + n));
+        return m_buffer.data() + m_used;
+    }
+    void put(char c) { *room(1) = c, ++m_used; }
+    void put(const char* text, int n) {
+        std::memcpy(room(n), text, size_t(n));
+        m_used += n;
+    }
+    void put(const char* text) { put(text, int(std::strlen(text))); }
+    void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
+    // The UTF-8 of size characters with JSON's escapes, without quotes.
+    void appendEscaped(const QChar* chars, int size);
+
     static constexpr int FlushAt = 1 << 16;
 
     QIODevice* m_out;
+    // Bytes 0 .. m_used - 1 are waiting for the device; the rest is room.
     QByteArray m_buffer;
+    int m_used = 0;
     bool m_first = true;
     bool m_ok = true;
 };

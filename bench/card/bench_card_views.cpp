@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace quorvane::card;
+
 namespace {
 
 struct ScanFigures {

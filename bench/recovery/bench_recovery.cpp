@@ -1,11 +1,17 @@
-// Recovery benchmark. Builds a 1 GiB FAT32 card image holding about 1,600 files of the kinds found
-// on phone cards (pictures, music, video, documents, archives), deletes half of them (and lets new
-// files take the directory entries of some, so only their signatures remain), then times our
-// engine, `cat`, PhotoRec's free-space carving and tsk_recover on it and counts, for each, the
-// deleted files it gives back with exactly the original bytes (sha256).
+// Recovery benchmark, on two generated card images:
+//  - a 64 MiB FAT16 card where a third of the files were interrupted by the next ones and lie in
+//    two fragments, two thirds of all deleted: deleted files fragmented among deleted neighbours;
+//  - a 1 GiB FAT32 card holding about 1,600 files of the kinds found on phone cards (pictures,
+//    music, video, documents, archives), half of them deleted (and new files take the directory
+//    entries of some, so only their signatures remain).
+// For each it times our engine, `cat` (1 GiB card), PhotoRec's free-space carving and tsk_recover
+// and counts the deleted files each gives back with exactly the original bytes (sha256); for our
+// engine also how many files it reported verified and damaged, and how many it called verified
+// although their bytes are no original's (which must stay 0).
 //
 //   bench_recovery [WORKDIR] [--files N]
 #include "card/RecoveryInterfaces.h"
+#include "recovery/FileValidator.h"
 #include "recovery/RecoveryLib.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
@@ -21,9 +27,13 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
+
+using namespace recovery;
 
 namespace {
 
@@ -109,6 +119,219 @@ class Collector final : public INotifySink {
     std::vector<IFoundFile*> files;
 };
 
+// What our engine gave back: files written under dir/named and dir/carved, and their statuses.
+struct OurRun {
+    double scanTime = 0;
+    double writeTime = 0;
+    int reported = 0;
+    int carved = 0;
+    int verified = 0;
+    int damaged = 0;
+    int verifiedButWrong = 0; // a verified file whose bytes are no original's
+};
+
+OurRun runEngine(const QString& image, const QString& dir, const QSet<QByteArray>& originals) {
+    OurRun r;
+    BlockDeviceRoots noDevices;
+    noDevices.sysClassBlock = (dir + "/no-sys").toStdString();
+    RecoveryLib lib(noDevices);
+    lib.AddDiskImage(image.toUtf8().constData(), nullptr);
+    IDiskPartition* table[kPartitionTableSize] = {};
+    lib.GetPartitionList(table, nullptr);
+    IDiskScanner* scanner = nullptr;
+    if (!table[0] || lib.OpenScan(table[0], kOpenScanDefault, nullptr, &scanner) != 0) {
+        std::fprintf(stderr, "OpenScan failed: %s\n", lib.lastError().c_str());
+        return r;
+    }
+    scanner->Prepare();
+    IScanParam* param = nullptr;
+    scanner->GetScanParam(&param);
+    param->SetScanMode(2);
+    Collector sink;
+    QElapsedTimer timer;
+    timer.start();
+    scanner->Scan(&sink);
+    r.scanTime = seconds(timer);
+    // Written out as the program's recovery does, so the time compares with the tools that
+    // write their files; files the file system still names apart from carved ones.
+    timer.restart();
+    QDir().mkpath(dir + "/named");
+    QDir().mkpath(dir + "/carved");
+    std::vector<char> buffer(524288);
+    int index = 0;
+    for (IFoundFile* f : sink.files) {
+        char16_t path[520] = {};
+        uint32_t length = 520;
+        f->GetPath(path, &length);
+        const QString reported = QString::fromUtf16(path);
+        const bool carved = reported.startsWith("/Carved/");
+        r.carved += carved ? 1 : 0;
+        const int status = f->GetStatus();
+        r.verified += status == kFileVerified ? 1 : 0;
+        r.damaged += status == kFileDamaged ? 1 : 0;
+        const QString target = QString("%1/%2/%3.%4")
+                                   .arg(dir, carved ? "carved" : "named")
+                                   .arg(index++)
+                                   .arg(QFileInfo(reported).suffix());
+        QFile out(target);
+        IFileReader* reader = nullptr;
+        if (scanner->OpenFile(f, &reader) != 0 || !out.open(QIODevice::WriteOnly))
+            continue;
+        QCryptographicHash sha(QCryptographicHash::Sha256);
+        const uint64_t size = f->GetSize();
+        uint64_t offset = 0;
+        while (offset < size) {
+            uint32_t got = 0;
+            if (reader->Read(buffer.data(), uint32_t(std::min<uint64_t>(buffer.size(), size - offset)),
+                             offset, &got) != 0 ||
+                got == 0)
+                break;
+            out.write(buffer.data(), got);
+            sha.addData(buffer.data(), int(got));
+            offset += got;
+        }
+        if (status == kFileVerified && !originals.contains(sha.result().toHex()))
+            ++r.verifiedButWrong;
+    }
+    r.writeTime = seconds(timer);
+    r.reported = int(sink.files.size());
+    return r;
+}
+
+void printHeader() {
+    std::printf("\n%-34s %9s %8s %10s %14s %9s %8s %8s\n", "", "time (s)", "MB/s", "files out",
+                "deleted exact", "verified", "damaged", "wrong+v");
+}
+
+void printRow(const char* what, double time, double mib, int out, int exact, int deleted,
+              const OurRun* ours) {
+    char exactText[32];
+    std::snprintf(exactText, sizeof exactText, "%d of %d", exact, deleted);
+    if (exact < 0)
+        std::snprintf(exactText, sizeof exactText, "-");
+    if (ours)
+        std::printf("%-34s %9.2f %8.0f %10d %14s %9d %8d %8d\n", what, time, time > 0 ? mib / time : 0.0, out,
+                    exactText, ours->verified, ours->damaged, ours->verifiedButWrong);
+    else
+        std::printf("%-34s %9.2f %8.0f %10s %14s %9s %8s %8s\n", what, time, time > 0 ? mib / time : 0.0,
+                    out >= 0 ? QByteArray::number(out).constData() : "-", exactText, "-", "-", "-");
+}
+
+// tsk_recover and PhotoRec on image, output under work; exact counts against deleted.
+void runPeers(const QString& image, const QString& work, const QSet<QByteArray>& deleted, double mib,
+              int deletedCount) {
+    int code = 0;
+    if (!QStandardPaths::findExecutable("tsk_recover").isEmpty()) {
+        const double t = runTimed("tsk_recover", {image, work + "/tsk"}, work, &code);
+        int total = 0;
+        const int exact = countCorrect(work + "/tsk", deleted, &total);
+        printRow("tsk_recover", t, mib, total, exact, deletedCount, nullptr);
+    }
+    if (!QStandardPaths::findExecutable("photorec").isEmpty()) {
+        QDir().mkpath(work + "/pr"); // PhotoRec makes r.1, r.2... but not their parent
+        const double t =
+            runTimed("photorec",
+                     {"/log", "/d", work + "/pr/r", "/cmd", image,
+                      "partition_none,options,paranoid,fileopt,everything,enable,freespace,search"},
+                     work, &code);
+        int total = 0;
+        const int exact = countCorrect(work + "/pr", deleted, &total);
+        printRow("photorec (free space, everything)", t, mib, total, exact, deletedCount, nullptr);
+    }
+}
+
+// A 64 MiB FAT16 card (2 KiB clusters) whose files were written in order, but a third of them
+// interrupted by the next one or two files (written at the same time) and finished after them, in
+// two fragments; two thirds of all files are deleted (chains zeroed, entries marked), so fragments
+// lie among deleted neighbours. Returns the deleted originals' sha256.
+QSet<QByteArray> buildInterleavedCard(const QString& image, const QString& work, int* deletedCount) {
+    QSet<QByteArray> deleted;
+    if (!DiskImageBuilder::makeFat(image, 65536, "TURNS", 16, 4))
+        return deleted;
+    QFile file(image);
+    if (!file.open(QIODevice::ReadWrite))
+        return deleted;
+    QByteArray bytes = file.readAll();
+    const auto le16 = [&](int at) { return int(qFromLittleEndian<quint16>(bytes.constData() + at)); };
+    const int sector = le16(11);
+    const int clusterBytes = quint8(bytes[13]) * sector;
+    const int fatOffset = le16(14) * sector;
+    const int fats = quint8(bytes[16]);
+    const int fatBytes = le16(22) * sector;
+    const int rootOffset = fatOffset + fats * fatBytes;
+    const int dataOffset = rootOffset + le16(17) * 32;
+    static const char* const kinds[] = {"jpg", "png", "zip", "jpg", "pdf", "mp3", "docx", "jpg"};
+    QRandomGenerator rng(7);
+    struct File {
+        QByteArray bytes;
+        QByteArray name11;
+        std::vector<int> clusters;
+        bool deleted;
+    };
+    std::vector<File> files;
+    for (int i = 0; i < 60; ++i) {
+        const QString ext = kinds[i % 8];
+        File f;
+        f.bytes = SampleFiles::make(ext, int(rng.bounded(20000, 400000)), quint32(1000 + i));
+        f.name11 = QString("F%1").arg(i, 7, 10, QChar('0')).toLatin1() +
+                   ext.toUpper().toLatin1().left(3).leftJustified(3, ' ');
+        f.deleted = i % 3 != 0;
+        files.push_back(f);
+    }
+    // In file order; now and then a file is interrupted by the next one or two (written at the
+    // same time) and finishes after them, in two fragments.
+    auto take = [&](size_t i, int count, int* next) {
+        for (int k = 0; k < count; ++k)
+            files[i].clusters.push_back((*next)++);
+    };
+    auto clustersOf = [&](size_t i) { return (files[i].bytes.size() + clusterBytes - 1) / clusterBytes; };
+    int next = 2;
+    for (size_t i = 0; i < files.size();) {
+        const int n = clustersOf(i);
+        if (n > 1 && i + 2 < files.size() && rng.bounded(3) == 0) {
+            const int first = int(rng.bounded(1, n));
+            take(i, first, &next);
+            const size_t between = 1 + rng.bounded(2);
+            for (size_t k = 1; k <= between; ++k)
+                take(i + k, clustersOf(i + k), &next);
+            take(i, n - first, &next);
+            i += 1 + between;
+        } else {
+            take(i, n, &next);
+            ++i;
+        }
+    }
+    QByteArray root;
+    for (const File& f : files) {
+        for (size_t k = 0; k < f.clusters.size(); ++k)
+            bytes.replace(dataOffset + (f.clusters[k] - 2) * clusterBytes,
+                          std::min(clusterBytes, f.bytes.size() - int(k) * clusterBytes),
+                          f.bytes.mid(int(k) * clusterBytes, clusterBytes));
+        char entry[32] = {};
+        std::memcpy(entry, f.name11.constData(), std::min(11, int(f.name11.size())));
+        entry[11] = 0x20;
+        qToLittleEndian<quint16>(quint16(f.clusters.front()), entry + 26);
+        qToLittleEndian<quint32>(quint32(f.bytes.size()), entry + 28);
+        if (f.deleted) {
+            entry[0] = char(0xE5);
+            deleted.insert(DiskImageBuilder::sha256(f.bytes));
+            ++*deletedCount;
+        } else {
+            for (int copy = 0; copy < fats; ++copy)
+                for (size_t k = 0; k < f.clusters.size(); ++k)
+                    qToLittleEndian<quint16>(k + 1 < f.clusters.size() ? quint16(f.clusters[k + 1])
+                                                                       : quint16(0xFFFF),
+                                             bytes.data() + fatOffset + copy * fatBytes + f.clusters[k] * 2);
+        }
+        root.append(entry, sizeof entry);
+    }
+    bytes.replace(rootOffset + 32, root.size(), root); // after the label entry mkfs wrote
+    file.seek(0);
+    file.write(bytes);
+    Q_UNUSED(work);
+    return deleted;
+}
+
 long peakRssMiB(int who) {
     struct rusage usage {};
     getrusage(who, &usage);
@@ -133,6 +356,26 @@ int main(int argc, char** argv) {
     const QString src = work + "/src";
     QDir(work).removeRecursively();
     QDir().mkpath(src);
+
+    // 0. Files in two fragments, deleted among deleted neighbours.
+    {
+        const QString turns = work + "/turns";
+        QDir().mkpath(turns);
+        int deletedTurns = 0;
+        const QSet<QByteArray> wanted = buildInterleavedCard(turns + "/card.img", turns, &deletedTurns);
+        const double mib = double(QFileInfo(turns + "/card.img").size()) / 1048576;
+        std::printf(
+            "FAT16 card with fragments, %.0f MiB: %d deleted files, a third of all files in two fragments\n",
+            mib, deletedTurns);
+        const OurRun ours = runEngine(turns + "/card.img", turns + "/ours", wanted);
+        int oursTotal = 0;
+        const int oursExact = countCorrect(turns + "/ours", wanted, &oursTotal);
+        printHeader();
+        printRow("Quorvane engine: scan + write all", ours.scanTime + ours.writeTime, mib, oursTotal,
+                 oursExact, deletedTurns, &ours);
+        runPeers(turns + "/card.img", turns, wanted, mib, deletedTurns);
+        std::printf("\n");
+    }
 
     // 1. The files.
     QElapsedTimer timer;
@@ -233,97 +476,25 @@ int main(int argc, char** argv) {
     const double catTime = runTimed("/bin/sh", {"-c", "cat '" + image + "' > /dev/null"}, work, &code);
 
     // 4. Our engine: scan, then read every found file back.
-    BlockDeviceRoots noDevices;
-    noDevices.sysClassBlock = (work + "/no-sys").toStdString();
-    RecoveryLib lib(noDevices);
-    lib.AddDiskImage(image.toUtf8().constData(), nullptr);
-    IDiskPartition* table[kPartitionTableSize] = {};
-    lib.GetPartitionList(table, nullptr);
-    IDiskScanner* scanner = nullptr;
-    if (lib.OpenScan(table[0], kOpenScanDefault, nullptr, &scanner) != 0) {
-        std::fprintf(stderr, "OpenScan failed: %s\n", lib.lastError().c_str());
-        return 2;
-    }
-    scanner->Prepare();
-    IScanParam* param = nullptr;
-    scanner->GetScanParam(&param);
-    param->SetScanMode(2);
-    Collector sink;
-    timer.restart();
-    scanner->Scan(&sink);
-    const double scanTime = seconds(timer);
-    // Written out as the program's recovery does, so the time compares with the tools that
-    // write their files; files the file system still names apart from carved ones.
-    timer.restart();
-    QDir().mkpath(work + "/ours/named");
-    QDir().mkpath(work + "/ours/carved");
-    std::vector<char> buffer(524288);
-    int carvedReported = 0;
-    int index = 0;
-    for (IFoundFile* f : sink.files) {
-        char16_t path[520] = {};
-        uint32_t length = 520;
-        f->GetPath(path, &length);
-        const QString reported = QString::fromUtf16(path);
-        const bool carved = reported.startsWith("/Carved/");
-        carvedReported += carved ? 1 : 0;
-        QFile out(QString("%1/ours/%2/%3.%4")
-                      .arg(work, carved ? "carved" : "named")
-                      .arg(index++)
-                      .arg(QFileInfo(reported).suffix()));
-        IFileReader* reader = nullptr;
-        if (scanner->OpenFile(f, &reader) != 0 || !out.open(QIODevice::WriteOnly))
-            continue;
-        const uint64_t size = f->GetSize();
-        uint64_t offset = 0;
-        while (offset < size) {
-            uint32_t got = 0;
-            if (reader->Read(buffer.data(), uint32_t(std::min<uint64_t>(buffer.size(), size - offset)),
-                             offset, &got) != 0 ||
-                got == 0)
-                break;
-            out.write(buffer.data(), got);
-            offset += got;
-        }
-    }
-    const double readTime = seconds(timer);
+    QSet<QByteArray> allShas;
+    for (const Original& o : originals)
+        allShas.insert(o.sha);
+    const OurRun ours = runEngine(image, work + "/ours", allShas);
     int oursTotal = 0;
     const int oursCorrect = countCorrect(work + "/ours", deletedShas, &oursTotal);
     const int oursNamed = countCorrect(work + "/ours/named", deletedShas, nullptr);
-    const int oursCarvedOnly = oursCorrect - oursNamed;
     const long oursRss = peakRssMiB(RUSAGE_SELF);
 
+    printHeader();
+    printRow("cat (page cache)", catTime, imageMiB, -1, -1, deletedCount, nullptr);
+    printRow("Quorvane engine: scan", ours.scanTime, imageMiB, -1, -1, deletedCount, nullptr);
+    printRow("Quorvane engine: scan + write all", ours.scanTime + ours.writeTime, imageMiB, oursTotal,
+             oursCorrect, deletedCount, &ours);
     // 5. tsk_recover (unallocated files) and PhotoRec (free-space carving, everything).
-    int tskTotal = 0, tskCorrect = -1;
-    double tskTime = 0;
-    if (!QStandardPaths::findExecutable("tsk_recover").isEmpty()) {
-        tskTime = runTimed("tsk_recover", {image, work + "/tsk"}, work, &code);
-        tskCorrect = countCorrect(work + "/tsk", deletedShas, &tskTotal);
-    }
-    int prTotal = 0, prCorrect = -1;
-    double prTime = 0;
-    if (!QStandardPaths::findExecutable("photorec").isEmpty()) {
-        QDir().mkpath(work + "/pr"); // PhotoRec makes r.1, r.2... but not their parent
-        prTime = runTimed("photorec",
-                          {"/log", "/d", work + "/pr/r", "/cmd", image,
-                           "partition_none,options,paranoid,fileopt,everything,enable,freespace,search"},
-                          work, &code);
-        prCorrect = countCorrect(work + "/pr", deletedShas, &prTotal);
-    }
+    runPeers(image, work, deletedShas, imageMiB, deletedCount);
     const long childRss = peakRssMiB(RUSAGE_CHILDREN);
-
-    std::printf("\n%-34s %10s %10s %12s %14s\n", "", "time (s)", "MB/s", "files out", "deleted exact");
-    std::printf("%-34s %10.2f %10.0f %12s %14s\n", "cat (page cache)", catTime, imageMiB / catTime, "-", "-");
-    std::printf("%-34s %10.2f %10.0f %12s %14s\n", "Quorvane engine: scan", scanTime, imageMiB / scanTime,
-                "-", "-");
-    std::printf("%-34s %10.2f %10.0f %12d %9d of %d\n", "Quorvane engine: scan + write all",
-                scanTime + readTime, imageMiB / (scanTime + readTime), oursTotal, oursCorrect, deletedCount);
-    std::printf("%-34s %10.2f %10.0f %12d %9d of %d\n", "tsk_recover", tskTime,
-                tskTime > 0 ? imageMiB / tskTime : 0.0, tskTotal, tskCorrect, deletedCount);
-    std::printf("%-34s %10.2f %10.0f %12d %9d of %d\n", "photorec (free space, everything)", prTime,
-                prTime > 0 ? imageMiB / prTime : 0.0, prTotal, prCorrect, deletedCount);
-    std::printf("\nQuorvane: %zu files reported (%d carved); %d deleted files exact only through carving\n",
-                sink.files.size(), carvedReported, oursCarvedOnly);
+    std::printf("\nQuorvane: %d files reported (%d carved); %d deleted files exact only through carving\n",
+                ours.reported, ours.carved, oursCorrect - oursNamed);
     std::printf("peak RSS: Quorvane process %ld MiB; largest child (tsk_recover/photorec) %ld MiB\n", oursRss,
                 childRss);
     return 0;

@@ -17,6 +17,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+using namespace quorvane::card;
+
 namespace {
 
 struct ExpectedWidget {
@@ -269,7 +271,8 @@ void tst_Quorvane::startState() {
     QCOMPARE(window.windowTitle(), QString("Quorvane"));
     QCOMPARE(window.objectName(), QString("QuorvaneClass"));
     QVERIFY(!window.windowIcon().isNull());
-    QUORVANE_COMPARE_IMAGES(window.windowIcon().pixmap(128, 128).toImage(), QImage(":/Quorvane/Skin/smallog.png"));
+    QUORVANE_COMPARE_IMAGES(window.windowIcon().pixmap(128, 128).toImage(),
+                            QImage(":/Quorvane/Skin/smallog.png"));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

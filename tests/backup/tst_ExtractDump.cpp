@@ -52,7 +52,14 @@ class TestExtractDump : public QObject {
     void failures();
     void jsonStrings_data();
     void jsonStrings();
+    void jsonStringsEncodeLikeQt_data();
+    void jsonStringsEncodeLikeQt();
     void programExitCodes();
+    void damagedAndForeignFiles_data();
+    void damagedAndForeignFiles();
+    void outputThatFailsIsNoSuccess();
+    void helpAndVersion_data();
+    void helpAndVersion();
 };
 
 void TestExtractDump::wholeFile() {
@@ -213,6 +220,22 @@ void TestExtractDump::jsonStrings() {
     QCOMPARE(doc.array().at(0).toString(), text);
 }
 
+void TestExtractDump::jsonStringsEncodeLikeQt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two-byte, three-byte and four-byte characters") << QString::fromUtf8("é€😀ß");
+    QTest::newRow("lone high surrogate") << QString("a") + QChar(0xD83D) + "b";
+    QTest::newRow("lone low surrogate at the end") << QString("a") + QChar(0xDE00);
+    QTest::newRow("high surrogate at the end") << QString("z") + QChar(0xD800);
+    // Long texts are written in slices of 2^20 characters; a pair must not be cut in two.
+    QTest::newRow("surrogate pair across a slice") << QString((1 << 20) - 1, 'a') + QString::fromUtf8("😀b");
+}
+
+// Texts without characters to escape come out exactly as Qt encodes them in UTF-8.
+void TestExtractDump::jsonStringsEncodeLikeQt() {
+    QFETCH(QString, text);
+    QCOMPARE(jsonString(text), '"' + text.toUtf8() + '"');
+}
+
 void TestExtractDump::programExitCodes() {
     QTemporaryDir dir;
     const QString path = dir.filePath("demo.ipd");
@@ -230,6 +253,93 @@ void TestExtractDump::programExitCodes() {
     QCOMPARE(missing.exitCode(), 2);
     QVERIFY(missing.readAllStandardOutput().isEmpty());
     QCOMPARE(missing.readAllStandardError().count('\n'), 1);
+}
+
+void TestExtractDump::damagedAndForeignFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("errorEnd"); // how the one error line ends, "" for none
+    QTest::addColumn<int>("nodeLines");
+    const QByteArray demo = demoBackup(1000);
+    QTest::newRow("whole") << demo << 0 << QByteArray() << 17;
+    // Cut in the middle of the demo's last record (a content-store file of a few hundred bytes).
+    QTest::newRow("cut in the middle of a record")
+        << demo.left(demo.size() - 150) << 1 << QByteArray("; 19 records read\n") << 17;
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise << 2
+                                  << QByteArray(": not a backup (no BlackBerry backup header)\n") << 0;
+}
+
+void TestExtractDump::damagedAndForeignFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QByteArray, errorEnd);
+    QFETCH(int, nodeLines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("backup.ipd");
+    QVERIFY(writeBytes(path, bytes));
+    const Run run = dump({"--dump", path});
+    QCOMPARE(run.code, code);
+    if (errorEnd.isEmpty()) {
+        QVERIFY(run.err.isEmpty());
+    } else {
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("quorvane-extract: " + path.toLocal8Bit()), run.err.constData());
+        QVERIFY2(run.err.endsWith(errorEnd), run.err.constData());
+    }
+    // What was read before the damage is dumped, with its summary; a foreign file gives nothing.
+    QCOMPARE(run.lines.size(), nodeLines ? nodeLines + 1 : 0);
+    if (nodeLines)
+        QVERIFY(run.lines.last().startsWith("{\"summary\": "));
+}
+
+// A device that takes nothing, like a full disk or a closed pipe.
+class RefusingDevice : public QIODevice {
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+void TestExtractDump::outputThatFailsIsNoSuccess() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("demo.ipd");
+    QVERIFY(writeBytes(path, demoBackup(1000)));
+    RefusingDevice out;
+    out.open(QIODevice::WriteOnly);
+    QByteArray err;
+    QBuffer errBuffer(&err);
+    errBuffer.open(QIODevice::WriteOnly);
+    QCOMPARE(runExtract({"--dump", path}, out, errBuffer), 1);
+    QCOMPARE(err, QByteArray("quorvane-extract: the output could not be written in full\n"));
+}
+
+void TestExtractDump::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("mustSay");
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QStringList{
+                                   "usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR",
+                                   "quorvane-extract --version", "0 done", "1 partly done", "2 nothing done"};
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"quorvane-extract 0."};
+}
+
+void TestExtractDump::helpAndVersion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, mustSay);
+    // Through the program itself, as a user runs it.
+    QProcess program;
+    program.start(QStringLiteral(QUORVANE_EXTRACT), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardError().isEmpty());
+    const QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
+    for (const QString& text : mustSay)
+        QVERIFY2(said.contains(text), qPrintable(said));
+    // Given anything more they are a wrong command line.
+    QCOMPARE(dump(arguments + QStringList{"x"}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestExtractDump)

@@ -44,6 +44,10 @@ IpdRecord record(quint16 id, const QVector<IpdField>& fields, qint64 lengthOverr
 class TestIpdReader : public QObject {
     Q_OBJECT
   private slots:
+    void outcome_data();
+    void outcome();
+    void handTypedBackupCutInItsLastByte();
+    void folderOutcome();
     void progressPerDatabase_data();
     void progressPerDatabase();
     void wholeFile_data();
@@ -299,6 +303,119 @@ void TestIpdReader::folderOrderAndFinish() {
     RecordingReceiver gone;
     reader.scanDatabaseFolder(dir.filePath("missing"), gone);
     QCOMPARE(gone.log, QStringList({"finish"}));
+}
+
+Q_DECLARE_METATYPE(ReadOutcome::Status)
+
+void TestIpdReader::outcome_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wholeFile");
+    QTest::addColumn<ReadOutcome::Status>("status");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<qint64>("damagedAt");
+    // Every whole record is handed on, and of a record cut inside its fields what the file holds of it;
+    // a record cut inside its header gives nothing.
+    QTest::addColumn<int>("memoNodes");
+    const Names names{"Tasks", "Memos"};
+    const Records three{record(1, memoFields("one", "a")), record(0, {text(1, "task")}),
+                        record(1, memoFields("three", "c"))};
+    const QByteArray whole = buildIpdFile(names, three);
+    const QByteArray firstTwo = buildIpdFile(names, three.mid(0, 2));
+    const qint64 thirdAt = firstTwo.size();
+    using S = ReadOutcome::Status;
+    QTest::newRow("read to the end") << whole << true << S::Done << qint64(3) << qint64(-1) << 2;
+    QTest::newRow("end marker ends the read")
+        << whole + endMarker() + QByteArray("junk") << true << S::Done << qint64(3) << qint64(-1) << 2;
+    QTest::newRow("cut inside the last record's fields")
+        << whole.left(whole.size() - 3) << true << S::Damaged << qint64(2) << thirdAt << 2;
+    QTest::newRow("cut inside the last record's header")
+        << whole.left(int(thirdAt) + 5) << true << S::Damaged << qint64(2) << thirdAt << 1;
+    QTest::newRow("one stray byte after the last record")
+        << whole + QByteArray(1, '\x01') << true << S::Damaged << qint64(3) << qint64(whole.size()) << 2;
+    QTest::newRow("name table runs past the end")
+        << whole.left(45) << true << S::Damaged << qint64(0) << qint64(42) << 0;
+    QTest::newRow("random bytes are no backup")
+        << QByteArray("\x8f\x13 not an IPD file at all, just noise").repeated(20) << true << S::NotABackup
+        << qint64(0) << qint64(-1) << 0;
+    QTest::newRow("shorter than the signature")
+        << whole.left(20) << true << S::NotABackup << qint64(0) << qint64(-1) << 0;
+    QTest::newRow("empty file") << QByteArray() << true << S::NotABackup << qint64(0) << qint64(-1) << 0;
+    const QByteArray single = buildDatabaseFile("Memos", three);
+    QTest::newRow("database file read to the end")
+        << single << false << S::Done << qint64(3) << qint64(-1) << 3;
+    QTest::newRow("database file cut inside a record")
+        << single.left(single.size() - 1) << false << S::Damaged << qint64(2)
+        << qint64(buildDatabaseFile("Memos", three.mid(0, 2)).size()) << 3;
+    QTest::newRow("database file of random bytes")
+        << QByteArray(200, '\x42') << false << S::NotABackup << qint64(0) << qint64(-1) << 0;
+}
+
+void TestIpdReader::outcome() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wholeFile);
+    QFETCH(ReadOutcome::Status, status);
+    QFETCH(qint64, records);
+    QFETCH(qint64, damagedAt);
+    QFETCH(int, memoNodes);
+    IpdReader reader;
+    RecordingReceiver receiver;
+    const ByteCursor cursor(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    if (wholeFile)
+        reader.readWholeFile(cursor, receiver);
+    else
+        reader.readDatabaseFile(cursor, receiver);
+    QCOMPARE(reader.outcome().status, status);
+    QCOMPARE(reader.outcome().records, records);
+    QCOMPARE(reader.outcome().damagedAt, damagedAt);
+    QCOMPARE(int(receiver.memos.size()), memoNodes);
+}
+
+// A memo database typed byte by byte from the public notes on the container (the header text, 0x0A,
+// version 2, a big-endian count of 1, a NUL, the name table, one record of one field), then cut before its
+// last byte: our writer plays no part, so it cannot share a misreading with the reader.
+void TestIpdReader::handTypedBackupCutInItsLastByte() {
+    QByteArray bytes("Inter@ctive Pager Backup/Restore File\x0a\x02\x00\x01\x00", 42);
+    bytes += QByteArray("\x06\x00Memos\x00", 8);                                     // name table at 42
+    bytes += QByteArray("\x00\x00\x0c\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00", 13); // record at 50
+    bytes += QByteArray("\x02\x00\x01\x61\x00", 5);                                  // title "a"
+    RecordingReceiver whole;
+    QCOMPARE(readWhole(bytes, whole), QStringList({"memo", "progress 90"}));
+    QCOMPARE(whole.memos.at(0)->getTitle(), QString("a"));
+    IpdReader reader;
+    RecordingReceiver cut;
+    reader.readWholeFile(ByteCursor(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size() - 1),
+                         cut);
+    QCOMPARE(reader.outcome().status, ReadOutcome::Status::Damaged);
+    QCOMPARE(reader.outcome().damagedAt, qint64(50));
+    QCOMPARE(reader.outcome().records, qint64(0));
+}
+
+void TestIpdReader::folderOutcome() {
+    QTemporaryDir dir;
+    const QByteArray memos =
+        buildDatabaseFile("Memos", {record(0, memoFields("a", "")), record(0, memoFields("b", ""))});
+    QVERIFY(writeBytes(dir.filePath("1.dat"), memos));
+    IpdReader reader;
+    RecordingReceiver whole;
+    reader.scanDatabaseFolder(dir.path(), whole);
+    QCOMPARE(reader.outcome().status, ReadOutcome::Status::Done);
+    QCOMPARE(reader.outcome().records, qint64(2));
+    // A second file cut short: the folder is read in part and names that file.
+    QVERIFY(writeBytes(dir.filePath("2.dat"), memos.left(memos.size() - 2)));
+    RecordingReceiver partly;
+    reader.scanDatabaseFolder(dir.path(), partly);
+    QCOMPARE(reader.outcome().status, ReadOutcome::Status::Damaged);
+    QCOMPARE(reader.outcome().records, qint64(3));
+    QCOMPARE(reader.outcome().path, dir.filePath("2.dat"));
+    QVERIFY(reader.outcome().describe().endsWith("; 3 records read"));
+    // Nothing but files that are no backup: nothing was read.
+    QTemporaryDir noise;
+    QVERIFY(writeBytes(noise.filePath("a.dat"), QByteArray(100, 'x')));
+    QVERIFY(writeBytes(noise.filePath("b.dat"), QByteArray(10, 'y')));
+    RecordingReceiver none;
+    reader.scanDatabaseFolder(noise.path(), none);
+    QCOMPARE(reader.outcome().status, ReadOutcome::Status::NotABackup);
+    QCOMPARE(none.log, QStringList({"finish"}));
 }
 
 QTEST_GUILESS_MAIN(TestIpdReader)

@@ -99,7 +99,8 @@ void TestPRBBScanThread::metaObject() {
                                "ScanNoteFileNode(PRBlackBerryNoteNode*)",
                                "ScanCalFileNode(PRBlackBerryCalenderNode*)",
                                "ScanContentDataNode(PRBlackBerryContentNode*)",
-                               "CalllogScanFinish()"};
+                               "CalllogScanFinish()",
+                               "scanProblem(QString)"};
     QStringList found;
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
         if (mo.method(i).methodType() == QMetaMethod::Signal)

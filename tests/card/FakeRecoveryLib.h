@@ -41,6 +41,8 @@ struct FakeFileScript {
     qint64 failReadAt = -1;
     // Raw path units handed out instead of path (for paths without a NUL, for instance).
     QVector<char16_t> rawPath;
+    // What the engine's format checks say of the file.
+    int status = kFileUnverified;
 };
 
 struct FakeRead {
@@ -52,6 +54,7 @@ class FakeFoundFile final : public IFoundFile {
   public:
     explicit FakeFoundFile(const FakeFileScript& script) : m_script(script) {}
     uint64_t GetSize() override;
+    int GetStatus() override { return m_script.status; }
     const char16_t* GetDescription() override { return u"fake"; }
     int GetPath(char16_t* buffer, uint32_t* length) override;
     const FakeFileScript& script() const { return m_script; }

@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace quorvane::card;
+
 namespace {
 
 QByteArray pngPicture() {

@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <cstring>
 
+using namespace quorvane::card;
+
 namespace {
 
 QByteArray pattern(int size, int seed = 0) {
@@ -56,6 +58,9 @@ class tst_CardRecovery : public QObject {
     void numberedNameStaysWithinTheNameLimit();
     void readerClaimingTooMuchIsHeldToTheRequest();
     void previewReadsWholeFileUpToTheLimit();
+    void damagedFileName_data();
+    void damagedFileName();
+    void damagedFileIsNeverWrittenUnderItsPlainName();
 };
 
 void tst_CardRecovery::confinement_data() {
@@ -495,6 +500,49 @@ void tst_CardRecovery::previewReadsWholeFileUpToTheLimit() {
     const ZDQuickScanFileNode shut = nodeFor(lib, closed);
     QVERIFY(ReadFoundFileForPreview(&lib.scanner, shut.file, shut.size).isEmpty());
     QVERIFY(ReadFoundFileForPreview(&lib.scanner, node.file, 0).isEmpty());
+}
+
+void tst_CardRecovery::damagedFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mark before the extension") << "/out/DCIM/IMG_1.JPG"
+                                               << "/out/DCIM/IMG_1.damaged.JPG";
+    QTest::newRow("last extension only") << "/out/a.tar.gz"
+                                         << "/out/a.tar.damaged.gz";
+    QTest::newRow("no extension") << "/out/README"
+                                  << "/out/README.damaged";
+    QTest::newRow("dot in a folder only") << "/out/v1.2/README"
+                                          << "/out/v1.2/README.damaged";
+    QTest::newRow("hidden name") << "/out/.hidden"
+                                 << "/out/.hidden.damaged";
+}
+
+void tst_CardRecovery::damagedFileName() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(DamagedFileName(path), expected);
+}
+
+void tst_CardRecovery::damagedFileIsNeverWrittenUnderItsPlainName() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    QVERIFY(QDir().mkpath(root));
+    FakeRecoveryLib lib;
+    ZDQuickScanFileNode node = nodeFor(lib, {QStringLiteral("/DCIM/IMG_8.JPG"), QByteArray("eight")});
+    node.status = kFileDamaged;
+    CardRecoverySession session(root);
+    QCOMPARE(session.recover(&lib.scanner, node), CardRecoverySession::Written);
+    QCOMPARE(session.lastTarget(), root + QStringLiteral("/DCIM/IMG_8.damaged.JPG"));
+    QCOMPARE(readAll(session.lastTarget()), QByteArray("eight"));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/DCIM/IMG_8.JPG")));
+    // The flat fallback is marked too.
+    QFile blocker(root + QStringLiteral("/MISC"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZDQuickScanFileNode flat = nodeFor(lib, {QStringLiteral("/MISC/CLIP.MP4"), QByteArray("clip")});
+    flat.status = kFileDamaged;
+    QCOMPARE(session.recover(&lib.scanner, flat), CardRecoverySession::Written);
+    QCOMPARE(session.lastTarget(), root + QStringLiteral("/CLIP.damaged.MP4"));
 }
 
 QTEST_GUILESS_MAIN(tst_CardRecovery)

@@ -1,8 +1,12 @@
+#include "card/CardKinds.h"
 #include "card/FileTypeCatalogue.h"
+#include "card/ZDQuickScanThread.h"
 #include "tests/card/FakeRecoveryLib.h"
 
 #include <QSet>
 #include <QtTest>
+
+using namespace quorvane::card;
 
 namespace {
 
@@ -27,6 +31,7 @@ class tst_FileTypeCatalogue : public QObject {
     void lookup();
     void classify_data();
     void classify();
+    void kindRowsSortIntoTheirOwnKind();
 };
 
 void tst_FileTypeCatalogue::catalogueReachesTheEngineInOrder() {
@@ -175,6 +180,26 @@ void tst_FileTypeCatalogue::classify() {
     QFETCH(QString, path);
     QFETCH(int, kind);
     QCOMPARE(int(ClassifyFileName(FoundFileName(path))), kind);
+}
+
+void tst_FileTypeCatalogue::kindRowsSortIntoTheirOwnKind() {
+    // Each kind once, each with its own signal, and every entry of a kind's table sorts a file into
+    // that kind: a row that named another kind's table or signal would misfile its files.
+    QSet<int> kinds;
+    for (const CardKindRow& row : kCardKinds) {
+        kinds.insert(int(row.kind));
+        QCOMPARE(&cardKindRow(row.kind), &row);
+        for (const CardKindRow& other : kCardKinds)
+            QVERIFY(&other == &row || other.found != row.found);
+        if (!row.typeTable) {
+            QCOMPARE(ClassifyFileName(QStringLiteral("README")), row.kind);
+            continue;
+        }
+        for (const char* const* entry = row.typeTable; **entry; ++entry)
+            QVERIFY2(ClassifyFileName(QStringLiteral("f.") + QString::fromLatin1(*entry)) == row.kind,
+                     *entry);
+    }
+    QCOMPARE(kinds.size(), 5);
 }
 
 QTEST_APPLESS_MAIN(tst_FileTypeCatalogue)

@@ -3,6 +3,8 @@
 #include <QtTest>
 #include <cstring>
 
+using namespace quorvane::card;
+
 class tst_FormatFileSize : public QObject {
     Q_OBJECT
   private slots:

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace quorvane::card;
+
 Q_DECLARE_METATYPE(FakePartitionScript)
 
 class tst_PartitionListing : public QObject {

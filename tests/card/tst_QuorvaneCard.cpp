@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace quorvane::card;
+
 namespace {
 
 QByteArray pngBytes(int width, int height, QColor colour) {
@@ -350,7 +352,9 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
     FakeScanner& scanner = m_lib->scanner;
     scanner.reportFile({QStringLiteral("/videos/clip.3gp"), QByteArray(4096, 'v')});
     scanner.reportFile({QStringLiteral("/voice/memo.amr"), QByteArray(10, 'a')});
-    scanner.reportFile({QStringLiteral("/docs/cv.docx"), QByteArray(2000, 'd')});
+    FakeFileScript cv(QStringLiteral("/docs/cv.docx"), QByteArray(2000, 'd'));
+    cv.status = kFileDamaged;
+    scanner.reportFile(cv);
     scanner.reportFile({QStringLiteral("/misc/app.cod"), QByteArray(1, 'o')});
     openPartitionPageAndChoose(0);
     scanToTheEnd();
@@ -363,6 +367,7 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
         const char* size;
         const char* source;
         QString file, sizeText, path;
+        QString status = QStringLiteral("Unverified");
     };
     const QList<Kind> kinds = {
         {"videoButton", "VideoFrame", "videoTableWidget", "VideoFileNamelab", "VideoFileSizelab",
@@ -370,7 +375,7 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
         {"audioButton", "AudioFrame", "AudioTableWidget", "AudioFileNamelab", "AudioFileSizelab",
          "AudioFileSourcelab", "memo.amr", "10 bytes", "/voice/memo.amr"},
         {"documentButton", "documentFrame", "documentTableWidget", "DocumentFileNamelab",
-         "DocumentFileSizelab", "DocumentFileSourcelab", "cv.docx", "1.95 KB", "/docs/cv.docx"},
+         "DocumentFileSizelab", "DocumentFileSourcelab", "cv.docx", "1.95 KB", "/docs/cv.docx", "Damaged"},
         {"otherButton", "OtherFrame", "OtherTableWidget", "OtherFileNamelab", "OtherFileSizelab",
          "OtherFileSourcelab", "app.cod", "1 bytes", "/misc/app.cod"}};
     for (const Kind& kind : kinds) {
@@ -382,11 +387,13 @@ void tst_QuorvaneCard::kindViewsShowRowsAndDetails() {
             visibleBodies += widget<QFrame>(frame)->isVisible() ? 1 : 0;
         QCOMPARE(visibleBodies, 1);
         auto* table = widget<QTableWidget>(kind.table);
-        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->columnCount(), 4);
         QCOMPARE(table->columnWidth(0), 180);
         QCOMPARE(table->columnWidth(1), 150);
         QCOMPARE(table->rowHeight(0), 23);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("    File Name"));
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Status"));
+        QCOMPARE(table->item(0, 3)->text(), kind.status);
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->text(), kind.file);
         QCOMPARE(table->item(0, 0)->checkState(), Qt::Unchecked);

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace quorvane::card;
+
 // Receives the worker's signals on the test's thread, as the window does, and logs them in order.
 class Recorder : public QObject {
     Q_OBJECT

@@ -1,22 +1,15 @@
 // Writes the fuzz corpus seeds: generated backups and single-database files, intact and damaged.
 #include "tools/ipdwriter/BackupSamples.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "tests/fuzz/SeedFolder.h"
 
-#include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvane-fuzz-seeds OUTDIR\n");
+    QDir out;
+    if (!openSeedFolder(argc, argv, "quorvane-fuzz-seeds", out))
         return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(".")) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 2;
-    }
     bool ok = true;
     // Small content so that the mutator spends its time on structure.
     const QByteArray whole = demoBackup(2000);

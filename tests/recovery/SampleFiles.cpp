@@ -159,32 +159,37 @@ QByteArray pdf(int approxBytes, quint32 seed) {
     return out;
 }
 
-// A ZIP archive of stored entries.
+// A ZIP archive; XML members are deflated as office suites write them, the rest stored.
 QByteArray zip(const QList<QPair<QByteArray, QByteArray>>& entries) {
     QByteArray out, central;
     for (const auto& e : entries) {
         const quint32 crc = SampleFiles::crc32(e.second);
+        const bool deflate = e.first.endsWith(".xml");
+        // qCompress gives a 4-byte length, a zlib header of 2 bytes, raw deflate, a 4-byte sum.
+        const QByteArray zlib = qCompress(e.second, 9);
+        const QByteArray data = deflate ? zlib.mid(6, zlib.size() - 10) : e.second;
+        const quint16 method = deflate ? 8 : 0;
         const int local = out.size();
         le32(&out, 0x04034b50);
         le16(&out, 20);
         le16(&out, 0);
-        le16(&out, 0);
+        le16(&out, method);
         le32(&out, 0);
         le32(&out, crc);
-        le32(&out, quint32(e.second.size()));
+        le32(&out, quint32(data.size()));
         le32(&out, quint32(e.second.size()));
         le16(&out, quint32(e.first.size()));
         le16(&out, 0);
         out.append(e.first);
-        out.append(e.second);
+        out.append(data);
         le32(&central, 0x02014b50);
         le16(&central, 20);
         le16(&central, 20);
         le16(&central, 0);
-        le16(&central, 0);
+        le16(&central, method);
         le32(&central, 0);
         le32(&central, crc);
-        le32(&central, quint32(e.second.size()));
+        le32(&central, quint32(data.size()));
         le32(&central, quint32(e.second.size()));
         le16(&central, quint32(e.first.size()));
         le16(&central, 0);
@@ -291,9 +296,28 @@ QByteArray isoMedia(const QByteArray& brand, int approxBytes, QRandomGenerator& 
     QByteArray ftyp = brand;
     be32(&ftyp, 0);
     ftyp.append(brand + "isom");
-    const QByteArray mdat = noise(std::max(16, approxBytes - 200), rng);
+    const QByteArray mdat = noise(std::max(16, approxBytes - 300), rng);
     QByteArray mvhd(100, '\0');
-    return box("ftyp", ftyp) + box("mdat", mdat) + box("moov", box("mvhd", mvhd));
+    // One track whose chunk offset table points into the media data, as cameras write it.
+    const int payload = 8 + ftyp.size() + 8;
+    QByteArray stco(4, '\0');
+    const int chunks = std::max(1, mdat.size() / 1000);
+    be32(&stco, quint32(chunks));
+    for (int i = 0; i < chunks; ++i)
+        be32(&stco, quint32(payload + i * 1000));
+    const QByteArray stbl = box("stbl", box("stco", stco));
+    const QByteArray trak =
+        box("trak", box("tkhd", QByteArray(84, '\0')) +
+                        box("mdia", box("mdhd", QByteArray(24, '\0')) + box("minf", stbl)));
+    return box("ftyp", ftyp) + box("mdat", mdat) + box("moov", box("mvhd", mvhd) + trak);
+}
+
+// AMR narrow band storage format: the magic line, then 12.2 kbit/s frames (header 0x3C, 31 bytes).
+QByteArray amr(int approxBytes, QRandomGenerator& rng) {
+    QByteArray out("#!AMR\n");
+    while (out.size() < approxBytes - 32)
+        out.append(char(0x3C)).append(noise(31, rng));
+    return out;
 }
 
 quint32 oggCrc(const QByteArray& page) {
@@ -516,5 +540,7 @@ QByteArray SampleFiles::make(const QString& ext, int approxBytes, quint32 seed) 
         return rar5(approxBytes, rng);
     if (ext == "7z")
         return sevenZip(approxBytes, rng);
+    if (ext == "amr")
+        return amr(approxBytes, rng);
     return {};
 }

@@ -8,7 +8,7 @@
 
 class SampleFiles {
   public:
-    // Every extension make() knows.
+    // Every extension make() knows that carving produces (make() also knows "amr").
     static QStringList extensions();
     // A file of the format named by extension, of roughly approxBytes, varied by seed; empty for
     // an unknown extension.

@@ -31,10 +31,31 @@ bool ScanCollector::scan(IRecoveryLib* lib, IDiskPartition* partition, const QSt
         param->AddFileType(t.toLocal8Bit().constData());
     param->SetScanMode(2);
     scanner->Prepare();
-    scanner->Scan(this);
+    scanResult = scanner->Scan(this);
     if (scannerOut)
         *scannerOut = scanner;
     return true;
+}
+
+bool ScanCollector::scanImage(IRecoveryLib* lib, const QString& image, IDiskScanner** scannerOut,
+                              const QStringList& types) {
+    IDiskPartition* table[kPartitionTableSize] = {};
+    int before = 0;
+    lib->GetPartitionList(table, &before);
+    int added = 0;
+    if (lib->AddDiskImage(image.toUtf8().constData(), &added) != 0 || added == 0)
+        return false;
+    lib->GetPartitionList(table, nullptr);
+    return scan(lib, table[before], types, scannerOut);
+}
+
+recovery::BlockDeviceRoots ScanCollector::noDevices(const QString& dir) {
+    recovery::BlockDeviceRoots roots;
+    roots.sysClassBlock = (dir + "/no-sys").toStdString();
+    roots.udevData = (dir + "/no-udev").toStdString();
+    roots.mountInfo = (dir + "/no-mountinfo").toStdString();
+    roots.swaps = (dir + "/no-swaps").toStdString();
+    return roots;
 }
 
 QByteArray ScanCollector::read(IDiskScanner* scanner, IFoundFile* file, quint32 chunk) {

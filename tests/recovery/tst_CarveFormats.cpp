@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+using namespace recovery;
+
 namespace {
 
 bool measure(const QByteArray& bytes, CarveMatch* match) {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 namespace {
 
 struct Geometry {
@@ -82,6 +84,8 @@ class TestFatFragments : public QObject {
   private slots:
     void fragmentedDeletedFileComesBackWhole_data();
     void fragmentedDeletedFileComesBackWhole();
+    void deletedFilesFragmentedAmongDeletedNeighbours_data();
+    void deletedFilesFragmentedAmongDeletedNeighbours();
 };
 
 void TestFatFragments::fragmentedDeletedFileComesBackWhole_data() {
@@ -162,15 +166,10 @@ void TestFatFragments::fragmentedDeletedFileComesBackWhole() {
     const QByteArray contiguous = image.mid(int(g.dataOffset), clusters * 512).left(deleted.size());
     QVERIFY(contiguous != deleted);
 
-    BlockDeviceRoots none;
-    none.sysClassBlock = dir.filePath("none").toStdString();
-    RecoveryLib lib(none);
-    QCOMPARE(lib.AddDiskImage(path.toUtf8().constData(), nullptr), 0);
-    IDiskPartition* table[kPartitionTableSize] = {};
-    lib.GetPartitionList(table, nullptr);
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
-    QVERIFY(scan.scan(&lib, table[0], {}, &scanner));
+    QVERIFY(scan.scanImage(&lib, path, &scanner));
     const auto hashes = scan.hashes(scanner);
     QStringList matching;
     for (const auto& f : scan.files)
@@ -183,6 +182,90 @@ void TestFatFragments::fragmentedDeletedFileComesBackWhole() {
     // The live file is not found again, as deleted or carved.
     for (auto it = hashes.begin(); it != hashes.end(); ++it)
         QVERIFY2(it.value() != DiskImageBuilder::sha256(live), qPrintable(it.key()));
+}
+
+void TestFatFragments::deletedFilesFragmentedAmongDeletedNeighbours_data() {
+    QTest::addColumn<int>("sizeA");
+    QTest::addColumn<int>("sizeB");
+    // B's size fits in A's second fragment: B's contiguous run looks certain, yet A uses it.
+    QTest::newRow("neighbour's run looks certain") << 12000 << 4000;
+    // B runs on past A's second fragment into the live file: nothing about B's run is certain.
+    QTest::newRow("neighbour's run crosses a live file") << 9000 << 9000;
+}
+
+void TestFatFragments::deletedFilesFragmentedAmongDeletedNeighbours() {
+    QFETCH(int, sizeA);
+    QFETCH(int, sizeB);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("neighbours.img");
+    if (!DiskImageBuilder::makeFat(path, 8192, "NEIGHBOURS", 16, 1))
+        QSKIP("mkfs.fat is needed");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray image = file.readAll();
+    const Geometry g = geometryOf(image);
+    // Two pictures written in turns, a small file and a live one between their parts:
+    //   A1 | B1 | A2 | live | C | B2
+    // A starts first, B's first cluster splits A, C's first cluster splits B.
+    const QByteArray a = SampleFiles::make("jpg", sizeA, 1);
+    const QByteArray b = SampleFiles::make("jpg", sizeB, 50);
+    QVERIFY(a.size() > 2048 && b.size() > 1024);
+    const QByteArray c = randomBytes(700, 8);
+    const QByteArray live = randomBytes(512, 9);
+    const int clustersA = int((a.size() + 511) / 512);
+    const int a1 = clustersA / 2;
+    int next = 2;
+    const int startA = next;
+    next += a1;
+    const int startB = next;
+    next += 1;
+    const int startA2 = next;
+    next += clustersA - a1;
+    const int liveAt = next++;
+    const int startC = next;
+    next += 2;
+    const int startB2 = next;
+    auto put = [&](int cluster, const QByteArray& bytes) {
+        image.replace(int(g.dataOffset + qint64(cluster - 2) * 512), bytes.size(), bytes);
+    };
+    put(startA, a.left(a1 * 512));
+    put(startA2, a.mid(a1 * 512));
+    put(startB, b.left(512));
+    put(startB2, b.mid(512));
+    put(startC, c);
+    put(liveAt, live);
+    for (int f = 0; f < g.fats; ++f) {
+        const int at = int(g.fatOffset + f * g.fatBytes + liveAt * 2);
+        image[at] = char(0xFF);
+        image[at + 1] = char(0xFF);
+    }
+    QByteArray root = shortEntry("NEIGHBOURS ", 0x08, 0, 0);
+    root += shortEntry("LIVE    BIN", 0x20, quint16(liveAt), quint32(live.size()));
+    const QList<QPair<QByteArray, QPair<int, int>>> gone = {{"ALPHA   JPG", {startA, a.size()}},
+                                                            {"BRAVO   JPG", {startB, b.size()}},
+                                                            {"CHARLIE BIN", {startC, c.size()}}};
+    for (const auto& e : gone) {
+        QByteArray entry = shortEntry(e.first, 0x20, quint16(e.second.first), quint32(e.second.second));
+        entry[0] = char(0xE5);
+        root += entry;
+    }
+    image.replace(int(g.rootOffset), root.size(), root);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(image), qint64(image.size()));
+    file.close();
+
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
+    ScanCollector scan;
+    IDiskScanner* scanner = nullptr;
+    QVERIFY(scan.scanImage(&lib, path, &scanner));
+    const auto hashes = scan.hashes(scanner);
+    QCOMPARE(hashes.value("/_LPHA.JPG"), DiskImageBuilder::sha256(a));
+    QCOMPARE(hashes.value("/_RAVO.JPG"), DiskImageBuilder::sha256(b));
+    QCOMPARE(hashes.value("/_HARLIE.BIN"), DiskImageBuilder::sha256(c));
+    for (const auto& f : scan.files)
+        if (f.path.endsWith(".JPG"))
+            QCOMPARE(f.file->GetStatus(), kFileVerified);
 }
 
 QTEST_GUILESS_MAIN(TestFatFragments)

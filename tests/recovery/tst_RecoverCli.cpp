@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace quorvane::card;
+
 class TestRecoverCli : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,7 @@ class TestRecoverCli : public QObject {
     void secondRunKeepsTheFirstRunsFiles();
     void exitCodeSaysWhatWasLost_data();
     void exitCodeSaysWhatWasLost();
+    void damagedFilesAreMarkedAndCounted();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -221,9 +224,10 @@ void TestRecoverCli::exitCodeSaysWhatWasLost_data() {
     QTest::addColumn<int>("listed"); // files listed as written on stdout
     QTest::addColumn<QStringList>("files");
     QTest::newRow("whole image: done") << "nowhere" << 0 << 2 << QStringList{"_ARGE.JPG", "_MALL.JPG"};
-    // The image ends inside the large picture: the part read is kept, and the run is partly done.
+    // The image ends inside the large picture: the part read is kept, marked as damaged since the
+    // picture is cut short, and the run is partly done.
     QTest::newRow("cut inside a file: partly done")
-        << "inside large" << 1 << 1 << QStringList{"_ARGE.JPG", "_MALL.JPG"};
+        << "inside large" << 1 << 1 << QStringList{"_ARGE.damaged.JPG", "_MALL.JPG"};
     // The image ends where the pictures begin: nothing is written and no empty file is left.
     QTest::newRow("cut before every file: nothing done") << "before small" << 2 << 0 << QStringList{};
 }
@@ -252,7 +256,33 @@ void TestRecoverCli::exitCodeSaysWhatWasLost() {
         QVERIFY2(!err.contains("could not write"), err.constData());
     }
     if (exitCode == 1)
-        QCOMPARE(readFile(outDir + "/Quorvane/DCIM/_ARGE.JPG"), card.large.left(100000));
+        QCOMPARE(readFile(outDir + "/Quorvane/DCIM/_ARGE.damaged.JPG"), card.large.left(100000));
+}
+
+void TestRecoverCli::damagedFilesAreMarkedAndCounted() {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("damaged.img");
+    if (!DiskImageBuilder::makeFat(image, 8192, "DAMAGED", 16))
+        QSKIP("dosfstools and mtools are needed");
+    // A name that promises a picture over bytes that are none, and a whole picture.
+    const QByteArray noise = QByteArray(5000, 'n');
+    const QByteArray picture = SampleFiles::make("png", 9000, 4);
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("Broken.jpg"), noise));
+    QVERIFY(DiskImageBuilder::writeFile(dir.filePath("Whole.png"), picture));
+    QVERIFY(DiskImageBuilder::copyIn(image, {dir.filePath("Broken.jpg"), dir.filePath("Whole.png")}, "::/"));
+    QVERIFY(DiskImageBuilder::remove(image, {"::/Broken.jpg", "::/Whole.png"}));
+    const QString outDir = dir.filePath("out");
+    QByteArray out, err;
+    QCOMPARE(runTool({image, outDir}, &out, &err), 1);
+    const QList<QByteArray> lines = out.split('\n');
+    QVERIFY2(lines.contains("/Broken.jpg\t5000\tdamaged\tBroken.damaged.jpg"), out.constData());
+    QVERIFY2(lines.contains("/Whole.png\t" + QByteArray::number(picture.size()) + "\tverified\tWhole.png"),
+             out.constData());
+    QVERIFY(!QFile::exists(outDir + "/Quorvane/Broken.jpg"));
+    QFile damaged(outDir + "/Quorvane/Broken.damaged.jpg");
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), noise);
+    QVERIFY2(err.contains("1 damaged"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestRecoverCli)

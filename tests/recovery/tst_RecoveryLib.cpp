@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 namespace {
 
 QByteArray randomBytes(int n, quint32 seed) {
@@ -45,16 +47,6 @@ Partitions partitionsOf(IRecoveryLib* lib) {
 
 QString label(const PartitionInfo& info) {
     return QString::fromUtf16(info.label);
-}
-
-// A library that sees no devices of this machine, only the images it is given.
-BlockDeviceRoots noDevices(const QString& dir) {
-    BlockDeviceRoots roots;
-    roots.sysClassBlock = (dir + "/no-sys").toStdString();
-    roots.udevData = (dir + "/no-udev").toStdString();
-    roots.mountInfo = (dir + "/no-mountinfo").toStdString();
-    roots.swaps = (dir + "/no-swaps").toStdString();
-    return roots;
 }
 
 QByteArray mbrEntry(quint8 type, quint32 start, quint32 sectors) {
@@ -97,6 +89,8 @@ class TestRecoveryLib : public QObject {
     void deletedFilesComeBackWithNamesAndBytes_data();
     void deletedFilesComeBackWithNamesAndBytes();
     void exfatSampleDeletedFiles();
+    void exfatEntryOnLiveClustersIsNotReported_data();
+    void exfatEntryOnLiveClustersIsNotReported();
     void typeFilterLimitsWhatIsReported();
     void stopEndsTheScan();
     void badImagesFailCleanly_data();
@@ -123,7 +117,7 @@ void TestRecoveryLib::listsImagesNamedInEnvironment() {
     QVERIFY(DiskImageBuilder::makeExfat(exfat, 8 << 20, "ExCard"));
     qputenv("QUORVANE_DISK_IMAGES",
             QString("%1:%2::%3:%4").arg(fat16, fat32, exfat, m_dir.filePath("missing.img")).toLocal8Bit());
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     const Partitions p = partitionsOf(&lib);
     qunsetenv("QUORVANE_DISK_IMAGES");
     QCOMPARE(int(p.list.size()), 3);
@@ -215,7 +209,7 @@ void TestRecoveryLib::ntfsImageIsListedAndScanned() {
     QVERIFY(DiskImageBuilder::writeFile(image, QByteArray()));
     QVERIFY(QFile(image).resize(16 << 20));
     QVERIFY(DiskImageBuilder::run("mkntfs", {"-q", "-F", "-f", "-L", "NtfsCard", image}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     QCOMPARE(p.info[0].fileSystem, kFsNtfs);
@@ -249,7 +243,7 @@ void TestRecoveryLib::partitionedImageGivesOneEntryPerPartition() {
     const QString image = m_dir.filePath("disk.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
 
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 2);
@@ -289,7 +283,7 @@ void TestRecoveryLib::gptImageGivesItsPartitions() {
     disk.append(fileBytes(fs));
     const QString image = m_dir.filePath("gpt.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 1);
@@ -309,7 +303,7 @@ void TestRecoveryLib::loopingExtendedChainEnds() {
     disk.append(QByteArray(20000 * 512, '\0'));
     const QString image = m_dir.filePath("loop.img");
     QVERIFY(DiskImageBuilder::writeFile(image, disk));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 2); // each logical partition once
@@ -351,7 +345,7 @@ void TestRecoveryLib::deletedFilesComeBackWithNamesAndBytes() {
     QVERIFY(DiskImageBuilder::remove(image, {"::/DCIM/Holiday Photo 01.jpg", "::/DCIM/IMG_0002.JPG",
                                              "::/notes on the card.txt", "::/song.mp3", "::/empty.dat"}));
 
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), &added), 0);
     QCOMPARE(added, 1);
@@ -384,7 +378,7 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     const QString sample = shared + "/samples/card/exfat-deleted.img";
     if (!QFile::exists(sample))
         QSKIP("the exFAT sample is not beside the project");
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = 0;
     QCOMPARE(lib.AddDiskImage(sample.toUtf8().constData(), &added), 0);
     const Partitions p = partitionsOf(&lib);
@@ -393,17 +387,97 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
     QVERIFY(scan.scan(&lib, p.list[0], {}, &scanner));
-    // Content checked independently with The Sleuth Kit's icat on the same sample.
+    // Content checked independently with The Sleuth Kit's icat on the same sample. The third deleted
+    // entry, /testdirectory2/file1, is not reported: its only cluster (97, sector 896) belongs to the live file
+    // testdirectory/300daec8-… again (ifind -d 896 gives inode 10499, whose bytes icat shows are the
+    // ones file1's entry would give), so "recovering" it would write another file's bytes under its name.
     const QMap<QString, QPair<quint64, QByteArray>> expected{
         {"/8fd71ab132c59bf33cd7890c0acebf12.jpg",
          {41123, "68870dfaacb8c1c555972dbdef5a607fe63aeaed059e82c102db0f3f33fa2a4f"}},
-        {"/testdirectory2/file1", {37, "acd495a8173edb6829cded2607823108e0da10cdaac52498dde549a5f0efa162"}},
         {"/testdirectory2/file2", {37, "79dd120c83328ece59b734657402b2c36dae66f57ab06f5c41f790298f57ffec"}}};
     QCOMPARE(scan.paths(), QStringList(expected.keys()));
     const auto hashes = scan.hashes(scanner);
     for (const auto& f : scan.files) {
         QCOMPARE(f.size, expected.value(f.path).first);
         QCOMPARE(hashes.value(f.path), expected.value(f.path).second);
+    }
+}
+
+void TestRecoveryLib::exfatEntryOnLiveClustersIsNotReported_data() {
+    QTest::addColumn<bool>("onLiveCluster");
+    QTest::newRow("spacer over the live root directory") << true;
+    QTest::newRow("deleted file in a free cluster") << false;
+}
+
+void TestRecoveryLib::exfatEntryOnLiveClustersIsNotReported() {
+    QFETCH(bool, onLiveCluster);
+    const QString image = m_dir.filePath("spacer.img");
+    if (!DiskImageBuilder::makeExfat(image, 8 << 20, "SPACER"))
+        QSKIP("exfatprogs is needed");
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto le32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    const int sectorShift = quint8(bytes[108]);
+    const qint64 clusterBytes = qint64(1) << (sectorShift + quint8(bytes[109]));
+    const qint64 heap = qint64(le32(88)) << sectorShift;
+    const quint32 clusterCount = le32(92);
+    const quint32 rootCluster = le32(96);
+    const qint64 root = heap + (rootCluster - 2) * clusterBytes;
+    // The entry's cluster: the root directory's own, or the last cluster of the heap, still free.
+    const quint32 cluster = onLiveCluster ? rootCluster : clusterCount + 1;
+    const QByteArray content = randomBytes(int(clusterBytes), 21);
+    if (!onLiveCluster)
+        bytes.replace(int(heap + (cluster - 2) * clusterBytes), content.size(), content);
+    // A deleted entry set: file, stream extension (contiguous, no FAT chain), one name entry.
+    const QString name = "SPACER.MP4";
+    QByteArray set(96, '\0');
+    set[0] = char(0x85);
+    set[1] = 2;
+    set[4] = 0x20;
+    // Created, modified and accessed at the same plausible time: The Sleuth Kit ignores entries
+    // with impossible dates.
+    for (int at : {8, 12, 16})
+        qToLittleEndian<quint32>(0x4F2131F9, set.data() + at);
+    set[32] = char(0xC0);
+    set[33] = 0x03; // allocation possible, no FAT chain
+    set[35] = char(name.size());
+    quint16 hash = 0;
+    for (const QChar ch : name)
+        for (const quint8 b : {quint8(ch.toUpper().unicode() & 0xFF), quint8(ch.toUpper().unicode() >> 8)})
+            hash = quint16(((hash & 1) ? 0x8000 : 0) + (hash >> 1) + b);
+    qToLittleEndian<quint16>(hash, set.data() + 36);
+    qToLittleEndian<quint64>(quint64(clusterBytes), set.data() + 40);
+    qToLittleEndian<quint32>(cluster, set.data() + 52);
+    qToLittleEndian<quint64>(quint64(clusterBytes), set.data() + 56);
+    set[64] = char(0xC1);
+    for (int k = 0; k < name.size(); ++k)
+        qToLittleEndian<quint16>(name[k].unicode(), set.data() + 66 + 2 * k);
+    quint16 sum = 0;
+    for (int k = 0; k < set.size(); ++k)
+        if (k != 2 && k != 3)
+            sum = quint16(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + quint8(set[k]));
+    qToLittleEndian<quint16>(sum, set.data() + 2);
+    // Deleted: the in-use bit of each entry type cleared.
+    for (int k = 0; k < 3; ++k)
+        set[k * 32] = char(quint8(set[k * 32]) & 0x7F);
+    int slot = 0;
+    while (bytes.at(int(root + slot * 32)) != char(0))
+        ++slot;
+    bytes.replace(int(root + slot * 32), set.size(), set);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
+    ScanCollector scan;
+    IDiskScanner* scanner = nullptr;
+    QVERIFY(scan.scanImage(&lib, image, &scanner, {"mp4"}));
+    const auto hashes = scan.hashes(scanner);
+    if (onLiveCluster) {
+        QVERIFY2(!hashes.contains("/" + name), qPrintable(scan.paths().join(", ")));
+    } else {
+        QCOMPARE(hashes.value("/" + name), DiskImageBuilder::sha256(content));
     }
 }
 
@@ -417,7 +491,7 @@ void TestRecoveryLib::typeFilterLimitsWhatIsReported() {
     QVERIFY(DiskImageBuilder::writeFile(src + "/c.txt", randomBytes(2000, 9)));
     QVERIFY(DiskImageBuilder::copyIn(image, {src + "/a.jpeg", src + "/b.TIFF", src + "/c.txt"}, "::/"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/a.jpeg", "::/b.TIFF", "::/c.txt"}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     // The program hands over "jpg" and the combined form "TIF"; other spellings of them count.
@@ -441,7 +515,7 @@ void TestRecoveryLib::stopEndsTheScan() {
     for (int i = 0; i < 6; ++i)
         gone << QString("::/F%1.BIN").arg(i);
     QVERIFY(DiskImageBuilder::remove(image, gone));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     const Partitions p = partitionsOf(&lib);
     for (int stopAt : {1, 3}) {
@@ -505,7 +579,7 @@ void TestRecoveryLib::badImagesFailCleanly() {
         disk.append(QByteArray(1 << 20, '\0'));
         QVERIFY(DiskImageBuilder::writeFile(image, disk));
     }
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     int added = -1;
     const int result = lib.AddDiskImage(image.toUtf8().constData(), &added);
     if (!opens) {
@@ -543,7 +617,7 @@ void TestRecoveryLib::readsStayInsideTheFile() {
     QVERIFY(DiskImageBuilder::writeFile(m_dir.filePath("BIG.BIN"), original));
     QVERIFY(DiskImageBuilder::copyIn(image, {m_dir.filePath("BIG.BIN")}, "::/"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/BIG.BIN"}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
@@ -574,7 +648,7 @@ void TestRecoveryLib::getPathFitsTheBuffer() {
     QVERIFY(DiskImageBuilder::mkdir(image, "::/Folder One"));
     QVERIFY(DiskImageBuilder::copyIn(image, {m_dir.filePath(name)}, "::/Folder One"));
     QVERIFY(DiskImageBuilder::remove(image, {"::/Folder One/" + name}));
-    RecoveryLib lib(noDevices(m_dir.path()));
+    RecoveryLib lib(ScanCollector::noDevices(m_dir.path()));
     QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
     ScanCollector scan;
     QVERIFY(scan.scan(&lib, partitionsOf(&lib).list[0], {"txt"}));

@@ -1,5 +1,8 @@
 // Files whose directory entries were overwritten after deletion: only their signatures find them.
+#include "recovery/DiskScanner.h"
+#include "recovery/MemorySource.h"
 #include "recovery/RecoveryLib.h"
+#include "recovery/TskVolume.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
 #include "tests/recovery/ScanCollector.h"
@@ -9,12 +12,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace recovery;
+
 class TestSignatureCarving : public QObject {
     Q_OBJECT
 
   private slots:
     void carvesFilesWhoseEntriesAreGone();
     void carvingHonoursTheRequestedTypes();
+    void claimedLengthDoesNotHideFiles_data();
+    void claimedLengthDoesNotHideFiles();
 
   private:
     QString buildImage(QTemporaryDir& dir, QMap<QString, QByteArray>* originals);
@@ -61,15 +68,10 @@ void TestSignatureCarving::carvesFilesWhoseEntriesAreGone() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
 
-    BlockDeviceRoots none;
-    none.sysClassBlock = dir.filePath("none").toStdString();
-    RecoveryLib lib(none);
-    QCOMPARE(lib.AddDiskImage(image.toUtf8().constData(), nullptr), 0);
-    IDiskPartition* table[kPartitionTableSize] = {};
-    lib.GetPartitionList(table, nullptr);
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
-    QVERIFY(scan.scan(&lib, table[0], {}, &scanner));
+    QVERIFY(scan.scanImage(&lib, image, &scanner));
     const auto hashes = scan.hashes(scanner);
     // The file system no longer names them.
     for (const auto& found : scan.files)
@@ -109,6 +111,49 @@ void TestSignatureCarving::carvingHonoursTheRequestedTypes() {
     ScanCollector none2;
     QVERIFY(none2.scan(&lib, table[0], {"txt"}));
     QCOMPARE(int(none2.files.size()), 0);
+}
+
+void TestSignatureCarving::claimedLengthDoesNotHideFiles_data() {
+    QTest::addColumn<bool>("sound");   // the sound's own samples follow its header
+    QTest::addColumn<int>("pictures"); // whole pictures inside the length the header claims
+    QTest::addColumn<QString>("soundStatus");
+    QTest::newRow("header claims more than its samples, over two pictures") << false << 2 << "damaged";
+    QTest::newRow("whole sound, no pictures inside") << true << 0 << "verified";
+}
+
+void TestSignatureCarving::claimedLengthDoesNotHideFiles() {
+    QFETCH(bool, sound);
+    QFETCH(int, pictures);
+    QFETCH(QString, soundStatus);
+    // A card with no file system: a sound's header, then (where the header says its samples
+    // go on for 300 KiB) two pictures of other files.
+    QByteArray wav = SampleFiles::make("wav", sound ? 300 * 1024 : 2048, 3);
+    if (!sound)
+        qToLittleEndian<quint32>(300 * 1024, wav.data() + 4);
+    QByteArray card(1 << 20, '\0');
+    card.replace(0, std::min(wav.size(), card.size()), wav.left(card.size()));
+    QList<QByteArray> pngs;
+    for (int i = 0; i < pictures; ++i) {
+        pngs << SampleFiles::make("png", 20000, quint32(40 + i));
+        card.replace(4096 + i * 65536, pngs.last().size(), pngs.last());
+    }
+    auto source = std::make_shared<MemorySource>(card.constData(), size_t(card.size()));
+    DiskScanner scanner(source, nullptr);
+    ScanCollector sink;
+    scanner.Scan(&sink);
+    static const char* const kStatus[] = {"verified", "unverified", "damaged"};
+    QMap<QString, QString> status;
+    for (const auto& f : sink.files)
+        status.insert(f.path, kStatus[f.file->GetStatus()]);
+    QCOMPARE(status.value("/Carved/00000000.wav"), soundStatus);
+    for (int i = 0; i < pictures; ++i) {
+        const QString path = QString("/Carved/%1.png").arg((4096 + i * 65536) / 512, 8, 10, QChar('0'));
+        QCOMPARE(status.value(path), QString("verified"));
+        const auto it = std::find_if(sink.files.begin(), sink.files.end(),
+                                     [&](const ScanCollector::Found& f) { return f.path == path; });
+        QCOMPARE(ScanCollector::read(&scanner, it->file), pngs[i]);
+    }
+    QCOMPARE(int(sink.files.size()), 1 + pictures);
 }
 
 QTEST_GUILESS_MAIN(TestSignatureCarving)

@@ -5,7 +5,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "tools/demo/ArchiveWriter.h"
+#include "tools/demo/HostileArchives.h"
 #include "viewing/BackupOpening.h"
 
 using namespace BackupOpening;
@@ -13,6 +19,7 @@ using Kind = ArchiveEntry::Kind;
 
 Q_DECLARE_METATYPE(QList<ArchiveEntry>)
 Q_DECLARE_METATYPE(BackupOpening::OpeningFailure)
+Q_DECLARE_METATYPE(BackupOpening::UnpackReport::Stop)
 
 namespace {
 
@@ -39,6 +46,40 @@ QStringList treeOf(const QString& folder) {
     return paths;
 }
 
+// A file system that is nearly full, as far as this process can tell: files may not grow beyond
+// `bytes` (writes past it fail with EFBIG instead of raising SIGXFSZ) until the object goes.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool active() const { return m_active; }
+
+  private:
+    struct rlimit m_previous = {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Bytes that do not shrink when compressed, so that the archive is as large as what it unpacks to.
+QByteArray noise(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class tst_BackupOpening : public QObject {
@@ -58,6 +99,13 @@ class tst_BackupOpening : public QObject {
     void prepareArchiveWithoutBackup();
     void prepareSecondArchiveReplacesFirst();
     void removeFolderRemovesLinkNotTarget();
+    void prepareLinkedBackupReadsNothingOutside();
+    void prepareChosenLinkIsResolved();
+    void failedWriteStopsUnpacking();
+    void prepareHostileArchive_data();
+    void prepareHostileArchive();
+    void expansionLimits_data();
+    void expansionLimits();
 };
 
 void tst_BackupOpening::hostileEntriesStayInside_data() {
@@ -83,8 +131,19 @@ void tst_BackupOpening::hostileEntriesStayInside_data() {
         << 1;
     QTest::newRow("relative symlink climbing from a subfolder")
         << QList<ArchiveEntry>{{"Databases/up", {}, Kind::SymbolicLink, "../../outside/secret"}, good} << 1;
-    QTest::newRow("symlink that stays inside is kept")
-        << QList<ArchiveEntry>{good, {"Databases/same", {}, Kind::SymbolicLink, "1.dat"}} << 0;
+    // No link passes, whatever its text: with "s -> ." on disk the folder
+    // "Databases/../s" is the destination itself, and ".." after it climbs out although the text cancels.
+    QTest::newRow("link to its own folder, then a link climbing through it")
+        << QList<ArchiveEntry>{{"s", {}, Kind::SymbolicLink, "."},
+                               {"Databases/Databases.ipd", {}, Kind::SymbolicLink, "../s/../outside/secret"},
+                               good}
+        << 2;
+    QTest::newRow("path longer than the system can remove")
+        << QList<ArchiveEntry>{{QString("Databases/d").repeated(150) + "/x.dat", "evil", Kind::File, {}},
+                               good}
+        << 1;
+    QTest::newRow("symlink that stays inside is refused too")
+        << QList<ArchiveEntry>{good, {"Databases/same", {}, Kind::SymbolicLink, "1.dat"}} << 1;
 }
 
 void tst_BackupOpening::hostileEntriesStayInside() {
@@ -117,6 +176,8 @@ void tst_BackupOpening::hostileEntriesStayInside() {
             QVERIFY2(info.canonicalFilePath().startsWith(QDir(destination).canonicalPath()),
                      qPrintable(path));
     }
+    // And all of it can be removed again.
+    QVERIFY(root.remove());
 }
 
 void tst_BackupOpening::plantedLinkInDestinationIsNotFollowed() {
@@ -224,6 +285,10 @@ void tst_BackupOpening::prepareMissingFileIsUnreadable() {
     QCOMPARE(PrepareBackupFile(root.path() + "/gone.bbb", root.path() + "/work").failure,
              OpeningFailure::FileUnreadable);
     QCOMPARE(PrepareBackupFile(root.path(), root.path() + "/work").failure, OpeningFailure::FileUnreadable);
+    // Testing a FIFO by opening it would wait for a writer that never comes.
+    QVERIFY(mkfifo(QFile::encodeName(root.path() + "/fifo.bbb").constData(), 0600) == 0);
+    QCOMPARE(PrepareBackupFile(root.path() + "/fifo.bbb", root.path() + "/work").failure,
+             OpeningFailure::FileUnreadable);
     QVERIFY(!failureText(OpeningFailure::FileUnreadable).contains('\n'));
 }
 
@@ -274,6 +339,162 @@ void tst_BackupOpening::removeFolderRemovesLinkNotTarget() {
     RemoveFolder(QFileInfo(root.path() + "/target"));
     QVERIFY(!QFileInfo::exists(root.path() + "/target"));
     RemoveFolder(QFileInfo(root.path() + "/never-there"));
+}
+
+void tst_BackupOpening::prepareLinkedBackupReadsNothingOutside() {
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    writeFile(root.path() + "/planted.ipd", "Inter@ctive Pager Backup/Restore File\n");
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb",
+                            {{"s", {}, Kind::SymbolicLink, "."},
+                             {"Databases/Databases.ipd", {}, Kind::SymbolicLink, "../s/../planted.ipd"}}));
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.bbb", work);
+    QCOMPARE(prepared.failure, OpeningFailure::ArchiveHoldsNoBackup);
+    QCOMPARE(treeOf(work), (QStringList{"BlackBerry.zip"}));
+}
+
+void tst_BackupOpening::prepareChosenLinkIsResolved() {
+    QTemporaryDir root;
+    writeFile(root.path() + "/real/x.ipd", "Inter@ctive Pager Backup/Restore File\n");
+    QVERIFY(QFile::link(root.path() + "/real/x.ipd", root.path() + "/chosen.ipd"));
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/chosen.ipd", root.path() + "/work");
+    QCOMPARE(prepared.failure, OpeningFailure::None);
+    QCOMPARE(prepared.path, QFileInfo(root.path() + "/real/x.ipd").canonicalFilePath());
+}
+
+void tst_BackupOpening::failedWriteStopsUnpacking() {
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb", {{"Databases/1.dat", "small", Kind::File, {}},
+                                                     {"Databases/2.dat", noise(512 * 1024), Kind::File, {}},
+                                                     {"Databases/3.dat", "after", Kind::File, {}}}));
+    PreparedBackup prepared;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.active());
+        prepared = PrepareBackupFile(root.path() + "/x.bbb", work);
+    }
+    QCOMPARE(prepared.failure, OpeningFailure::NotEnoughSpace);
+    QCOMPARE(failureText(prepared), "not enough space in " + QDir::toNativeSeparators(work));
+    // Nothing is left that a read could stumble on, not even the first file that did fit.
+    QCOMPARE(treeOf(work), QStringList());
+
+    const FileSizeLimit limit(64 * 1024);
+    const UnpackReport report = UnzipFileWithZlib(root.path() + "/x.bbb", work);
+    QVERIFY(!report.opened);
+    QCOMPARE(report.extracted, 1);
+    QCOMPARE(report.error, "not enough space in " + QDir::toNativeSeparators(work));
+    QCOMPARE(treeOf(work), (QStringList{"Databases", "Databases/1.dat"}));
+}
+
+void tst_BackupOpening::prepareHostileArchive_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<OpeningFailure>("failure");
+    QTest::addColumn<QString>("reason");
+    const OpeningFailure none = OpeningFailure::None;
+    QTest::newRow("plain") << "plain" << none << "";
+    QTest::newRow("links are not followed")
+        << "link climbing through a link to its folder" << OpeningFailure::ArchiveHoldsNoBackup << "";
+    QTest::newRow("a link to a FIFO cannot block the read")
+        << "link to a FIFO" << OpeningFailure::ArchiveHoldsNoBackup << "";
+    QTest::newRow("duplicate names are refused")
+        << "duplicate database file" << OpeningFailure::ArchiveRefused
+        << "the archive holds Databases/1.dat twice; which one is the backup cannot be told";
+    QTest::newRow("an encrypted file that is not read does not matter")
+        << "encrypted file the reader does not need" << none << "";
+    QTest::newRow("an encrypted database is named")
+        << "encrypted database file" << OpeningFailure::ArchiveEncrypted
+        << "Databases/3.dat is encrypted: this backup is password-protected; Quorvane cannot open encrypted "
+           "backups";
+    QTest::newRow("only the database folder is unpacked")
+        << "path deeper than the system allows" << none << "";
+}
+
+void tst_BackupOpening::prepareHostileArchive() {
+    QFETCH(QString, archive);
+    QFETCH(OpeningFailure, failure);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    const QString work = root.path() + "/work";
+    writeFile(root.path() + "/planted.ipd", "Inter@ctive Pager Backup/Restore File\n");
+    QVERIFY(mkfifo(QFile::encodeName(root.path() + "/fifo").constData(), 0600) == 0);
+    QVERIFY(writeZipArchive(root.path() + "/x.bbb", hostileArchive(archive)));
+
+    const PreparedBackup prepared = PrepareBackupFile(root.path() + "/x.bbb", work);
+    QCOMPARE(prepared.reason, reason);
+    QCOMPARE(prepared.failure, failure);
+    if (failure == OpeningFailure::None) {
+        QVERIFY(prepared.folderMode);
+        QCOMPARE(treeOf(work + "/Databases"), QStringList{"1.dat"});
+        QCOMPARE(readAll(work + "/Databases/1.dat"), sampleMemoDatabaseFile());
+    } else if (failure != OpeningFailure::ArchiveHoldsNoBackup) {
+        // A refused archive leaves nothing behind.
+        QCOMPARE(treeOf(work), QStringList());
+    }
+    QVERIFY(root.remove());
+}
+
+void tst_BackupOpening::expansionLimits_data() {
+    QTest::addColumn<qint64>("maxTotal");
+    QTest::addColumn<QList<qint64>>("freeBytes");
+    QTest::addColumn<UnpackReport::Stop>("stop");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("extracted");
+    const qint64 plenty = qint64(1) << 40;
+    QTest::newRow("within the limits")
+        << plenty << QList<qint64>{plenty} << UnpackReport::Stop::None << "" << 2;
+    QTest::newRow("expansion ratio")
+        << plenty << QList<qint64>{plenty} << UnpackReport::Stop::Refused
+        << "the archive would unpack to 2.0 MB or more from @ARCHIVE@, @RATIO@ times its size; no backup "
+           "expands more than 100 times"
+        << 0;
+    QTest::newRow("total size")
+        << qint64(1 << 20) << QList<qint64>{plenty} << UnpackReport::Stop::Refused
+        << "the archive would unpack to 2.0 MB or more, more than any backup holds (1.0 MB at most)" << 0;
+    QTest::newRow("free space before") << plenty << QList<qint64>{1 << 20} << UnpackReport::Stop::NoSpace
+                                       << "not enough space in @DEST@ (2.0 MB needed, 1.0 MB free)" << 0;
+    // The disk fills while the first file is written: the second one is not begun.
+    QTest::newRow("free space during")
+        << plenty << QList<qint64>{plenty, plenty, 4096} << UnpackReport::Stop::NoSpace
+        << "not enough space in @DEST@ (2.0 MB needed, 4.0 kB free)" << 1;
+}
+
+void tst_BackupOpening::expansionLimits() {
+    QFETCH(qint64, maxTotal);
+    QFETCH(QList<qint64>, freeBytes);
+    QFETCH(UnpackReport::Stop, stop);
+    QFETCH(QString, error);
+    QFETCH(int, extracted);
+    QTemporaryDir root;
+    const QString archive = root.path() + "/bomb.zip";
+    const QString destination = root.path() + "/work";
+    QList<ArchiveEntry> entries = hostileArchive("expansion beyond any backup");
+    QVERIFY(writeZipArchive(archive, entries));
+    const qint64 archiveBytes = QFileInfo(archive).size();
+    const qint64 total = entries.at(0).data.size() + entries.at(1).data.size();
+
+    UnpackLimits limits;
+    limits.maxTotalBytes = maxTotal;
+    limits.ratioFloorBytes = 1 << 20;
+    const bool ratioRow = error.contains("@RATIO@");
+    if (!ratioRow)
+        limits.maxRatio = total;
+    int calls = 0;
+    limits.freeBytes = [&](const QString& folder) {
+        [&] { QCOMPARE(folder, destination); }();
+        return freeBytes.value(calls++, freeBytes.last());
+    };
+    const UnpackReport report = UnzipFileWithZlib(archive, destination, limits);
+    QCOMPARE(report.stop, stop);
+    QCOMPARE(report.error, QString(error)
+                               .replace("@DEST@", destination)
+                               .replace("@ARCHIVE@", QLocale::c().formattedDataSize(
+                                                         archiveBytes, 1, QLocale::DataSizeTraditionalFormat))
+                               .replace("@RATIO@", QString::number(total / archiveBytes)));
+    QCOMPARE(report.opened, stop == UnpackReport::Stop::None);
+    QCOMPARE(report.extracted, extracted);
+    if (extracted == 0)
+        QCOMPARE(treeOf(destination), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_BackupOpening)

@@ -46,6 +46,9 @@ class tst_ExtractExport : public QObject {
     void failures_data();
     void failures();
     void writeFailureIsNoSuccess();
+    void unusableTemporaryFolderIsNamed_data();
+    void unusableTemporaryFolderIsNamed();
+    void damagedBackupIsWrittenInPart();
 };
 
 void tst_ExtractExport::ipdGivesTheTree() {
@@ -152,6 +155,47 @@ void tst_ExtractExport::writeFailureIsNoSuccess() {
     QCOMPARE(run.err,
              ("quorvane-extract: 1 files could not be written under " + root.filePath("out/Quorvane") + "\n")
                  .toLocal8Bit());
+}
+
+void tst_ExtractExport::unusableTemporaryFolderIsNamed_data() {
+    QTest::addColumn<bool>("dump");
+    QTest::newRow("--dump") << true;
+    QTest::newRow("export") << false;
+}
+
+void tst_ExtractExport::unusableTemporaryFolderIsNamed() {
+    QFETCH(bool, dump);
+    QTemporaryDir root;
+    const QString backup = root.filePath("small.bbb");
+    QVERIFY(writeZipArchive(backup, bbbEntries(SmallBackup::databases(), BbbShape::UidFiles)));
+    // Nobody can make a folder in /proc, not even root (for whom a read-only folder is no obstacle).
+    const QString temporary = "/proc";
+    if (!QFileInfo(temporary).isDir())
+        QSKIP("no /proc on this system");
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    const Run run = dump ? extract({"--dump", backup}) : extract({backup, root.filePath("out")});
+    qputenv("TMPDIR", previous);
+    QCOMPARE(run.code, 2);
+    const QByteArray prefix = "quorvane-extract: " + backup.toLocal8Bit() +
+                              ": cannot create a temporary folder in " + temporary.toLocal8Bit() + ": ";
+    QVERIFY2(run.err.startsWith(prefix) && run.err.size() > prefix.size() + 1, run.err.constData());
+    QVERIFY(run.err.endsWith('\n') && run.err.count('\n') == 1);
+}
+
+void tst_ExtractExport::damagedBackupIsWrittenInPart() {
+    QTemporaryDir root;
+    const QByteArray whole = wholeIpdFile(SmallBackup::databases());
+    const QString backup = root.filePath("cut.ipd");
+    QVERIFY(writeBytes(backup, whole.left(whole.size() - 3)));
+    const Run run = extract({backup, root.filePath("out")});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("quorvane-extract: " + backup.toLocal8Bit() + ": damaged at byte "),
+             run.err.constData());
+    QVERIFY2(run.err.endsWith(" records read\n"), run.err.constData());
+    // What came before the damage is in the tree.
+    QVERIFY(QFileInfo(root.filePath("out/Quorvane/Message/Message.txt")).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractExport)

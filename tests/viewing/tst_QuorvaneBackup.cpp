@@ -61,6 +61,8 @@ class tst_QuorvaneBackup : public QObject {
     void secondOpeningDeliversEachRecordOnce();
     void failedOpeningLeavesNoStaleRecords();
     void openingWhileReadingIsRefused();
+    void readProblemsStayInTheScanFrame_data();
+    void readProblemsStayInTheScanFrame();
 
   private:
     QTemporaryDir m_root;
@@ -241,6 +243,41 @@ void tst_QuorvaneBackup::openingFailuresSayWhat() {
     QVERIFY(window.ui.Welcomeframe->isVisible());
     openBackup(window, m_ipd);
     QCOMPARE(window.ui.label_8->text(), waiting);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+}
+
+void tst_QuorvaneBackup::readProblemsStayInTheScanFrame_data() {
+    QTest::addColumn<int>("cut"); // bytes taken off the small backup's end; -1 for random bytes instead
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<int>("contacts");
+    QTest::newRow("cut in the middle of the last record")
+        << 3 << "records read" << SmallBackup::contactNames().size();
+    QTest::newRow("random bytes") << -1 << "not a backup (no BlackBerry backup header)" << 0;
+}
+
+void tst_QuorvaneBackup::readProblemsStayInTheScanFrame() {
+    QFETCH(int, cut);
+    QFETCH(QString, lineEnd);
+    QFETCH(int, contacts);
+    const QByteArray whole = wholeIpdFile(SmallBackup::databases());
+    const QString path = m_root.filePath("problem.ipd");
+    QVERIFY(writeBytes(path, cut >= 0 ? whole.left(whole.size() - cut) : QByteArray(2000, '\x5a')));
+    Quorvane window;
+    window.show();
+    openBackup(window, path);
+    QVERIFY(window.bbScanThread->wait(10000));
+    QTRY_VERIFY(window.ui.label_8->text().endsWith(lineEnd));
+    QVERIFY(window.ui.label_8->text().startsWith(path));
+    // The end of the read leaves the line in sight; the categories show what was read.
+    QCoreApplication::processEvents();
+    QVERIFY(window.ui.ScanFrame->isVisible());
+    QVERIFY(!window.ui.ContactFrame->isVisible());
+    QTest::mouseClick(window.ui.ContactButton, Qt::LeftButton);
+    QVERIFY(window.ui.ContactFrame->isVisible());
+    QCOMPARE(window.ui.contantTableWidget->rowCount(), contacts);
+    // A sound backup afterwards reads as usual.
+    openBackup(window, m_ipd);
     QTRY_VERIFY(window.ui.ContactFrame->isVisible());
     QVERIFY(window.bbScanThread->wait(10000));
 }

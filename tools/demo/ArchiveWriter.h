@@ -12,6 +12,8 @@ struct ArchiveEntry {
     QByteArray data;
     Kind kind = Kind::File;
     QString linkTarget;
+    // Stored with the traditional PKWARE encryption under the password "password".
+    bool encrypted = false;
 };
 
 // Writes entries in order into a new ZIP archive at path; false when it cannot be written.

@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "app/Quorvane.h"
+#include "backup/PRBBScanThread.h"
 #include "tools/demo/DialogDriver.h"
 
 namespace {
@@ -70,7 +71,9 @@ int main(int argc, char* argv[]) {
     shoot(window, folder, "scan", false);
     QElapsedTimer waiting;
     waiting.start();
-    while (!window.ui.ContactFrame->isVisible() && waiting.elapsed() < 30000)
+    // A damaged backup keeps the scan frame (and its line) in sight once the read is over.
+    while (!window.ui.ContactFrame->isVisible() && waiting.elapsed() < 30000 &&
+           !(window.bbScanThread->isFinished() && waiting.elapsed() > 1000))
         settle(50);
     clickRow(window.ui.contantTableWidget, "Lee Ann");
     shoot(window, folder, "contacts-with-photo");

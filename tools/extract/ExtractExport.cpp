@@ -1,11 +1,11 @@
 #include "tools/extract/ExtractExport.h"
 
-#include "backup/IpdReader.h"
 #include "viewing/BackupCategories.h"
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/BackupRecordCollector.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -25,40 +25,70 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
         return true;
     }
     if (QFileInfo(backup).suffix() != "bbb") {
-        readable = {backup, false};
+        // The reader follows no link; one named on the command line is meant.
+        readable = {QFileInfo(backup).isSymLink() ? QFileInfo(backup).canonicalFilePath() : backup, false};
         return true;
     }
     const BackupOpening::PreparedBackup prepared = BackupOpening::PrepareBackupFile(backup, unpackFolder);
     if (prepared.failure != BackupOpening::OpeningFailure::None) {
-        failure = BackupOpening::failureText(prepared.failure);
+        failure = BackupOpening::failureText(prepared);
         return false;
     }
     readable = {prepared.path, prepared.folderMode};
     return true;
 }
 
+Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& readable,
+                               Backup::BackupRecordReceiver& receiver) {
+    Backup::IpdReader reader;
+    if (readable.folderMode)
+        reader.scanDatabaseFolder(readable.path, receiver);
+    else
+        reader.scanBackupFile(readable.path, receiver);
+    Backup::ReadOutcome outcome = reader.outcome();
+    if (outcome.path == readable.path)
+        outcome.path = backup;
+    return outcome;
+}
+
+int exitCodeFor(const Backup::ReadOutcome& outcome) {
+    switch (outcome.status) {
+    case Backup::ReadOutcome::Status::Done:
+        return 0;
+    case Backup::ReadOutcome::Status::Damaged:
+    case Backup::ReadOutcome::Status::StorageFailed:
+        return 1;
+    case Backup::ReadOutcome::Status::NotABackup:
+    case Backup::ReadOutcome::Status::Unreadable:
+        break;
+    }
+    return 2;
+}
+
+QString temporaryFolderFailure(const QTemporaryDir& folder) {
+    if (folder.isValid())
+        return QString();
+    return QStringLiteral("cannot create a temporary folder in %1: %2")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString());
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
     QTemporaryDir unpackFolder;
-    if (!unpackFolder.isValid()) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot create a temporary folder"));
-        return 2;
-    }
     ReadableBackup readable;
-    QString failure;
-    if (!resolveBackup(backup, unpackFolder.path(), readable, failure)) {
+    QString failure = temporaryFolderFailure(unpackFolder);
+    if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }
     BackupRecordCollector collector;
-    Backup::IpdReader reader;
-    if (readable.folderMode) {
-        reader.scanDatabaseFolder(readable.path, collector);
-    } else if (!reader.scanBackupFile(readable.path, collector)) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
+    const Backup::ReadOutcome outcome = readBackup(backup, readable, collector);
+    const int readCode = exitCodeFor(outcome);
+    if (!outcome.complete())
+        writeLine(err, QStringLiteral("quorvane-extract: ") + outcome.describe());
+    if (readCode == 2)
         return 2;
-    }
 
     const BackupRecords& records = collector.records();
     const QString exportFolder = BackupExport::exportFolderFor(outFolder);
@@ -78,5 +108,5 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
                            .arg(exportFolder));
         return 1;
     }
-    return 0;
+    return readCode;
 }

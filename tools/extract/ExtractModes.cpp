@@ -1,7 +1,6 @@
 #include "tools/extract/ExtractModes.h"
 
 #include "backup/BackupRecordReceiver.h"
-#include "backup/IpdReader.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
@@ -74,15 +73,15 @@ class ContactNumbersReceiver : public Backup::UniformRecordReceiver<ContactNumbe
     ContactNames names;
 };
 
-// Reads the backup into receiver; false when a whole file cannot be opened.
-bool readInto(const ReadableBackup& readable, Backup::BackupRecordReceiver& receiver, bool photos = true) {
+// Reads the backup for its contacts' numbers, photos left undecoded; how the read went is for the second
+// read to say.
+void readContactNumbers(const ReadableBackup& readable, ContactNumbersReceiver& receiver) {
     Backup::IpdReader reader;
-    reader.setDecodePhotos(photos);
-    if (readable.folderMode) {
+    reader.setDecodePhotos(false);
+    if (readable.folderMode)
         reader.scanDatabaseFolder(readable.path, receiver);
-        return true;
-    }
-    return reader.scanBackupFile(readable.path, receiver);
+    else
+        reader.scanBackupFile(readable.path, receiver);
 }
 
 void writeLine(QIODevice& device, const QString& line) {
@@ -95,31 +94,75 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     const QString backup = arguments.value(0);
     QTemporaryDir unpackFolder;
     ReadableBackup readable;
-    QString failure;
+    QString failure = temporaryFolderFailure(unpackFolder);
     if (!unpackFolder.isValid() || !resolveBackup(backup, unpackFolder.path(), readable, failure)) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }
+    // The address book first, for the names of messages and calls; the read that counts is the second.
     ContactNumbersReceiver contacts;
-    if (!readInto(readable, contacts, false)) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
-        return 2;
-    }
+    readContactNumbers(readable, contacts);
     JsonLinesReceiver receiver(out, contacts.names);
-    if (!readInto(readable, receiver)) {
-        writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
+    const Backup::ReadOutcome outcome = readBackup(backup, readable, receiver);
+    const int code = exitCodeFor(outcome);
+    if (!outcome.complete())
+        writeLine(err, QStringLiteral("quorvane-extract: ") + outcome.describe());
+    if (code == 2)
         return 2;
+    if (!receiver.finishSummary()) {
+        writeLine(err, QStringLiteral("quorvane-extract: the output could not be written in full"));
+        return 1;
     }
-    receiver.finishSummary();
-    return 0;
+    return code;
 }
 
 const QVector<ExtractMode>& extractModes() {
     static const QVector<ExtractMode> modes{
-        {QStringLiteral("--dump"), 1, QStringLiteral("quorvane-extract --dump BACKUP"), dumpBackup},
-        {QString(), 2, QStringLiteral("quorvane-extract BACKUP OUTDIR"), exportBackup},
+        {QStringLiteral("--dump"), 1, QStringLiteral("quorvane-extract --dump BACKUP"),
+         QStringLiteral("one JSON object per record on stdout, then a summary of the counts"), dumpBackup},
+        {QString(), 2, QStringLiteral("quorvane-extract BACKUP OUTDIR"),
+         QStringLiteral("writes contacts, listings and files under OUTDIR/Quorvane"), exportBackup},
+        {QStringLiteral("--help"), 0, QStringLiteral("quorvane-extract --help"),
+         QStringLiteral("prints this help"), printHelp},
+        {QStringLiteral("--version"), 0, QStringLiteral("quorvane-extract --version"),
+         QStringLiteral("prints the version"), printVersion},
     };
     return modes;
+}
+
+namespace {
+
+// The modes that do the work, for the one-line usage after a wrong command line.
+QString usageLine() {
+    QStringList usage;
+    for (const ExtractMode& mode : extractModes()) {
+        if (mode.run != printHelp && mode.run != printVersion)
+            usage << mode.usage;
+    }
+    return QStringLiteral("usage: ") + usage.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+int printHelp(const QStringList&, QIODevice& out, QIODevice&) {
+    QStringList lines{usageLine(), QString()};
+    int width = 0;
+    for (const ExtractMode& mode : extractModes())
+        width = qMax(width, mode.usage.size());
+    for (const ExtractMode& mode : extractModes())
+        lines << QStringLiteral("  %1  %2").arg(mode.usage, -width).arg(mode.purpose);
+    lines << QString()
+          << QStringLiteral("BACKUP is a .ipd file, a .bbb archive or a folder of single-database files.")
+          << QStringLiteral(
+                 "Exit codes: 0 done; 1 partly done (a damaged backup, files or output not written");
+    lines.last() += QStringLiteral(" in full); 2 nothing done (wrong command line, no backup, cannot open).");
+    writeLine(out, lines.join('\n'));
+    return 0;
+}
+
+int printVersion(const QStringList&, QIODevice& out, QIODevice&) {
+    writeLine(out, QStringLiteral("quorvane-extract " QUORVANE_VERSION));
+    return 0;
 }
 
 int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err) {
@@ -132,9 +175,6 @@ int runExtract(const QStringList& arguments, QIODevice& out, QIODevice& err) {
             return mode.run(arguments.mid(1), out, err);
         }
     }
-    QStringList usage;
-    for (const ExtractMode& mode : extractModes())
-        usage << mode.usage;
-    writeLine(err, QStringLiteral("usage: ") + usage.join(QStringLiteral(" | ")));
+    writeLine(err, usageLine());
     return 2;
 }

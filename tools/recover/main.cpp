@@ -1,6 +1,7 @@
 // quorvane-recover: lists card partitions as the program lists them, or scans a partition, disk
-// image or device and writes every file found under OUTDIR/Quorvane. Listing, size texts and the
-// writing of files are the card layer's, the same code the window runs.
+// image or device and writes every file found under OUTDIR/Quorvane, printing one line per file
+// (path, size, status, where it went). Listing, size texts and the writing of files are the card
+// layer's, the same code the window runs.
 #include "card/CardRecovery.h"
 #include "card/DiskPartitionNode.h"
 #include "card/FormatFileSize.h"
@@ -18,6 +19,9 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
+
+using namespace quorvane::card;
+using namespace recovery;
 
 namespace {
 
@@ -160,6 +164,8 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
     int written = 0;
     int failed = 0;
     quint64 bytes = 0;
+    int damaged = 0;
+    bool walkFailed = false;
     for (size_t k = 0; k < chosen.size(); ++k) {
         IDiskScanner* scanner = nullptr;
         if (lib.OpenScan(chosen[k], kOpenScanDefault, nullptr, &scanner) != 0 || !scanner) {
@@ -175,8 +181,13 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
             param->SetScanMode(2);
         }
         CollectingSink sink(&progress);
-        scanner->Scan(&sink);
+        const bool scanned = scanner->Scan(&sink) == 0;
         progress.end();
+        // A walk of the file system failed part way: what was found is still written.
+        if (!scanned) {
+            walkFailed = true;
+            failWith(QString::fromStdString(lib.lastError()));
+        }
 
         std::vector<std::unique_ptr<ZDQuickScanFileNode>> nodes;
         quint64 plannedBytes = 0;
@@ -193,8 +204,12 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
             const CardRecoverySession::Outcome outcome = session.recover(
                 scanner, *node, [&](quint64 done) { progress.show(session.progressText(done)); });
             if (outcome == CardRecoverySession::Written) {
-                std::printf("%s\t%llu\n", node->path.toLocal8Bit().constData(),
-                            static_cast<unsigned long long>(node->size));
+                damaged += node->status == kFileDamaged ? 1 : 0;
+                // One line per file: the reported path, size, status and where it was written.
+                std::printf("%s\t%llu\t%s\t%s\n", node->path.toLocal8Bit().constData(),
+                            static_cast<unsigned long long>(node->size),
+                            FoundFileStatusText(node->status).toLower().toLocal8Bit().constData(),
+                            QDir(root).relativeFilePath(session.lastTarget()).toLocal8Bit().constData());
             } else {
                 progress.end();
                 QString reason = session.lastError();
@@ -212,10 +227,13 @@ int scanAndRecover(RecoveryLib& lib, const QString& input, const QString& outDir
         bytes += session.bytesWritten();
     }
     std::fflush(stdout);
+    QString tail = failed == 0 ? QStringLiteral("none failed") : QStringLiteral("%1 failed").arg(failed);
+    if (damaged)
+        tail += QStringLiteral(", %1 damaged").arg(damaged);
     std::fprintf(stderr, "%d %s written (%s) to %s, %s.\n", written, written == 1 ? "file" : "files",
                  FormatFileSizeText(bytes).toLocal8Bit().constData(), root.toLocal8Bit().constData(),
-                 failed == 0 ? "none failed" : qPrintable(QStringLiteral("%1 failed").arg(failed)));
-    if (failed == 0)
+                 qPrintable(tail));
+    if (failed == 0 && damaged == 0 && !walkFailed)
         return kExitDone;
     return written > 0 ? kExitPartly : kExitNothing;
 }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace quorvane::card;
+
 namespace {
 
 char contentByte(int file, quint64 offset) {

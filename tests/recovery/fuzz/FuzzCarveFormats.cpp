@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+using namespace recovery;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource source(data, size);
     BufferedReader reader(source, 0, source.size());

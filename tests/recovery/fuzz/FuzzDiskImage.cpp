@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace recovery;
+
 namespace {
 
 class ReadingSink final : public INotifySink {

@@ -1,6 +1,8 @@
 // Writes the seed corpus for the engine's fuzz targets: one file of each carved format and small
-// FAT images with deleted files (when dosfstools and mtools are there).
+// FAT images with deleted files (when dosfstools and mtools are there), and the hostile card
+// images the engine is tested against, cut to the fuzzers' input limit.
 #include "tests/recovery/DiskImageBuilder.h"
+#include "tests/recovery/HostileImages.h"
 #include "tests/recovery/SampleFiles.h"
 
 #include <QCoreApplication>
@@ -24,5 +26,21 @@ int main(int argc, char** argv) {
         DiskImageBuilder::remove(image, {"::/PHOTO.JPG"});
         QFile::remove(file);
     }
+    DiskImageBuilder::writeFile(out + "/huge-geometry.img", HostileImages::claimsHugeGeometry());
+    const QString inner = out + "/gpt-inner.img";
+    if (DiskImageBuilder::makeFat(inner, 512, "INNER", 12)) {
+        QFile f(inner);
+        if (f.open(QIODevice::ReadOnly))
+            DiskImageBuilder::writeFile(out + "/overlapping-gpt.img",
+                                        HostileImages::overlappingGpt(f.readAll(), 128));
+        QFile::remove(inner);
+    }
+    const QByteArray claims = HostileImages::sharedClaims(out, 1000, 300, 600 * 1024, nullptr);
+    if (!claims.isEmpty())
+        DiskImageBuilder::writeFile(out + "/shared-claims.img", claims);
+    // The boot sector, FATs and first clusters: enough for the root cluster to be looked up.
+    const QByteArray noRoot = HostileImages::unreachableRoot(out);
+    if (!noRoot.isEmpty())
+        DiskImageBuilder::writeFile(out + "/unreachable-root.img", noRoot.left(1 << 20));
     return 0;
 }
