@@ -92,8 +92,8 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
     }
     // The address book first, so that messages and calls can name their contact whatever order the
-    // databases come in; that read decodes nothing else (not even
-    // photos), and the second read reports how it went.
+    // databases come in; that read decodes nothing else (not even photos), and the second read reports
+    // how it went.
     ContactNumbersReceiver contacts;
     readBackup(backup, readable, contacts, false);
     JsonLinesReceiver receiver(out, contacts.names);
