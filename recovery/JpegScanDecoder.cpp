@@ -12,49 +12,44 @@ namespace {
 // Long enough for nearly every code of the usual tables, with its extra bits.
 constexpr int kFastBits = 11;
 
-// The entropy-coded data of a scan, read straight from the fetched bytes most significant bit
-// first through a 64-bit window, one restart interval at a time: stuffing is removed on the way,
-// and a restart marker or any other marker ends the interval. Bits past the interval's end read as
-// ones, as encoders pad; reading any of them is noticed through overrun().
+// The next bits of entropy-coded data, most significant first: kept by the decoding loop itself,
+// in registers, and topped up by ScanBits.
+struct BitWindow {
+    uint64_t acc = 0;
+    int bits = 0;
+};
+
+// The entropy-coded data of a scan, read straight from the fetched bytes one restart interval at
+// a time: stuffing is removed on the way, and a restart marker or any other marker ends the
+// interval. Bits past the interval's end read as ones, as encoders pad; reading any of them is
+// noticed through overrun().
 class ScanBits {
   public:
     enum class End { None, Restart, Marker, Bytes };
 
     ScanBits(const JpegScanDecoder::Fetch& fetch, uint64_t start) : m_fetch(fetch), m_chunkStart(start) {}
 
-    // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
-    // without another.
-    uint32_t peek(int n) {
-        if (m_bits < 32)
-            fill();
-        return uint32_t(m_acc >> (64 - n));
-    }
-    void skip(int n) {
-        m_acc <<= n;
-        m_bits -= n;
-        m_consumed += uint64_t(n);
-    }
-    // Whether more bits were taken than the interval holds.
-    bool overrun() const { return m_consumed > m_real * 8; }
+    // More than 56 bits in the window afterwards (at least 32 when eight bytes came at once).
+    BitWindow refill(BitWindow w);
+    // Whether more bits were taken than the interval holds: some of the padding is gone.
+    bool overrun(const BitWindow& w) const { return w.bits < m_padding; }
     // Whether the interval is used up but for less than a byte of padding ones.
-    bool onlyPaddingLeft() {
-        peek(1);
-        // Not at the interval's end yet: more than 56 bits of it are still in the window.
-        if (m_end == End::None || overrun())
+    bool onlyPaddingLeft(BitWindow w) {
+        if (w.bits < 32)
+            w = refill(w);
+        // Not at the interval's end yet: 32 bits of it or more are still in the window.
+        if (m_end == End::None || overrun(w))
             return false;
-        const uint64_t left = m_real * 8 - m_consumed;
-        return left < 8 && (left == 0 || peek(int(left)) == (1u << left) - 1);
+        const int left = w.bits - m_padding;
+        return left < 8 && (left == 0 || uint32_t(w.acc >> (64 - left)) == (1u << left) - 1);
     }
     End end() const { return m_end; }
     int restart() const { return m_restart; }
     uint64_t markerAt() const { return m_markerAt; }
-    // Goes on after a restart marker.
+    // Goes on after a restart marker, with an empty window.
     void nextInterval() {
         m_end = End::None;
-        m_acc = 0;
-        m_bits = 0;
-        m_consumed = 0;
-        m_real = 0;
+        m_padding = 0;
     }
 
   private:
@@ -104,39 +99,6 @@ class ScanBits {
             return -1;
         }
     }
-    void fill() {
-        // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker).
-        if (m_end == End::None && m_n - m_i >= 8) {
-            uint64_t word;
-            std::memcpy(&word, m_p + m_i, 8);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            word = __builtin_bswap64(word);
-#endif
-            const uint64_t inverted = ~word; // a 0xFF byte is a zero byte here
-            if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-                const int take = (64 - m_bits) / 8; // one to eight bytes
-                m_acc |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - m_bits - 8 * take);
-                m_i += size_t(take);
-                m_real += uint64_t(take);
-                m_bits += 8 * take;
-                return;
-            }
-        }
-        while (m_bits <= 56) {
-            uint8_t b;
-            if (m_i < m_n && m_p[m_i] != 0xFF && m_end == End::None) {
-                b = m_p[m_i++];
-                ++m_real;
-            } else {
-                const int got = next();
-                b = got < 0 ? 0xFF : uint8_t(got);
-                m_real += got < 0 ? 0 : 1;
-            }
-            m_acc |= uint64_t(b) << (56 - m_bits);
-            m_bits += 8;
-        }
-    }
-
     const JpegScanDecoder::Fetch& m_fetch;
     const uint8_t* m_p = nullptr;
     size_t m_n = 0;
@@ -145,11 +107,40 @@ class ScanBits {
     End m_end = End::None;
     int m_restart = 0;
     uint64_t m_markerAt = 0;
-    uint64_t m_acc = 0;
-    int m_bits = 0;
-    uint64_t m_consumed = 0;
-    uint64_t m_real = 0; // bytes of the interval in the window or taken from it
+    int m_padding = 0; // bits of padding ones put in the window after the interval's end
 };
+
+BitWindow ScanBits::refill(BitWindow w) {
+    // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker).
+    if (m_end == End::None && m_n - m_i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, m_p + m_i, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        const uint64_t inverted = ~word; // a 0xFF byte is a zero byte here
+        if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+            const int take = (64 - w.bits) / 8; // one to eight bytes
+            w.acc |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - w.bits - 8 * take);
+            m_i += size_t(take);
+            w.bits += 8 * take;
+            return w;
+        }
+    }
+    while (w.bits <= 56) {
+        uint8_t b;
+        if (m_i < m_n && m_p[m_i] != 0xFF && m_end == End::None) {
+            b = m_p[m_i++];
+        } else {
+            const int got = next();
+            b = got < 0 ? 0xFF : uint8_t(got);
+            m_padding += got < 0 ? 8 : 0;
+        }
+        w.acc |= uint64_t(b) << (56 - w.bits);
+        w.bits += 8;
+    }
+    return w;
+}
 
 } // namespace
 
@@ -315,17 +306,30 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
             blocks[s] =
                 m_components[size_t(m_scan[s].component)].h * m_components[size_t(m_scan[s].component)].v;
     }
-    auto decodeSymbol = [](ScanBits& bits, const Table& t) -> int {
-        const uint32_t look = bits.peek(kFastBits);
+    ScanBits bits(fetch, start);
+    BitWindow w;
+    // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
+    // without another.
+    auto peek = [&](int n) {
+        if (w.bits < 32)
+            w = bits.refill(w);
+        return uint32_t(w.acc >> (64 - n));
+    };
+    auto skip = [&](int n) {
+        w.acc <<= n;
+        w.bits -= n;
+    };
+    auto decodeSymbol = [&](const Table& t) -> int {
+        const uint32_t look = peek(kFastBits);
         if (t.fastLength[look]) {
-            bits.skip(t.fastLength[look]);
+            skip(t.fastLength[look]);
             return t.fastValue[look];
         }
-        const uint32_t code16 = bits.peek(16);
+        const uint32_t code16 = peek(16);
         for (int l = kFastBits + 1; l <= 16; ++l) {
             const int32_t code = int32_t(code16 >> (16 - l));
             if (t.maxCode[size_t(l)] >= 0 && code <= t.maxCode[size_t(l)]) {
-                bits.skip(l);
+                skip(l);
                 const int32_t index = t.valueIndex[size_t(l)] + code - t.minCode[size_t(l)];
                 return index >= 0 && size_t(index) < t.values.size() ? t.values[size_t(index)] : -1;
             }
@@ -336,7 +340,6 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
     const uint64_t perInterval = m_restartInterval ? uint64_t(m_restartInterval) : mcus;
     if (perInterval == 0)
         return false;
-    ScanBits bits(fetch, start);
     int expectedRestart = 0;
     uint64_t m = 0;
     for (;;) {
@@ -346,20 +349,20 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                 const Table& dc = m_dc[m_scan[s].dc];
                 const Table& ac = m_ac[m_scan[s].ac];
                 for (int b = 0; b < blocks[s]; ++b) {
-                    const uint32_t dcLook = bits.peek(kFastBits);
+                    const uint32_t dcLook = peek(kFastBits);
                     if (dc.fastTotal[dcLook]) {
-                        bits.skip(dc.fastTotal[dcLook]);
+                        skip(dc.fastTotal[dcLook]);
                     } else {
-                        const int t = decodeSymbol(bits, dc);
+                        const int t = decodeSymbol(dc);
                         if (t < 0 || t > 16)
                             return false;
-                        bits.skip(t);
+                        skip(t);
                     }
                     int k = 1;
                     while (k < 64) {
-                        const uint32_t look = bits.peek(kFastBits);
+                        const uint32_t look = peek(kFastBits);
                         if (ac.fastTotal[look]) {
-                            bits.skip(ac.fastTotal[look]);
+                            skip(ac.fastTotal[look]);
                             const int advance = ac.fastAdvance[look];
                             if (advance == 0)
                                 break; // end of block
@@ -368,7 +371,7 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                                 return false;
                             continue;
                         }
-                        const int rs = decodeSymbol(bits, ac);
+                        const int rs = decodeSymbol(ac);
                         if (rs < 0)
                             return false;
                         const int run = rs >> 4;
@@ -382,16 +385,16 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                         k += run;
                         if (k > 63)
                             return false;
-                        bits.skip(bitsOf);
+                        skip(bitsOf);
                         ++k;
                     }
-                    if (k > 64 || bits.overrun())
+                    if (k > 64 || bits.overrun(w))
                         return false;
                 }
             }
         }
         // What is left of the interval is padding: less than a byte, all ones.
-        if (!bits.onlyPaddingLeft())
+        if (!bits.onlyPaddingLeft(w))
             return false;
         if (m == mcus)
             break;
@@ -400,6 +403,7 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
             return false;
         expectedRestart = (expectedRestart + 1) & 7;
         bits.nextInterval();
+        w = BitWindow();
     }
     if (wanted == Ending::Bytes)
         return bits.end() == ScanBits::End::Bytes;

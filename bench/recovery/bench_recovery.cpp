@@ -11,11 +11,14 @@
 //
 //   bench_recovery [WORKDIR] [--files N]
 //   bench_recovery --times IMAGE [--verdicts FILE]
+//   bench_recovery --checks
 // The second form times only the scan of an existing image (best of three, page cache warm)
 // against `cat` and tsk_recover, and prints how many files came out verified and damaged; with
-// --verdicts it writes every found file's path and status to FILE, to compare two builds.
+// --verdicts it writes every found file's path and status to FILE, to compare two builds. The
+// third times the format checks alone on sample files in memory.
 #include "card/RecoveryInterfaces.h"
 #include "recovery/FileValidator.h"
+#include "recovery/MemorySource.h"
 #include "recovery/RecoveryLib.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
@@ -427,12 +430,41 @@ int timesOnly(const QString& image, const QString& verdictsPath) {
     return 0;
 }
 
+// The format checks alone: sample files of each kind checked from memory, in MB of file per
+// second of CPU time (steadier than the clock on a busy machine).
+int checksOnly() {
+    for (const char* ext : {"jpg", "png", "mp3", "pdf", "zip"}) {
+        std::vector<QByteArray> files;
+        qint64 bytes = 0;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            files.push_back(SampleFiles::make(ext, 900000, seed));
+            bytes += files.back().size();
+        }
+        double best = 1e9;
+        int verified = 0;
+        for (int run = 0; run < 5; ++run) {
+            const double before = processCpu();
+            verified = 0;
+            for (const QByteArray& f : files) {
+                MemorySource source(f.constData(), size_t(f.size()));
+                verified += FileValidator::check(source, ext).status == FileStatus::Verified ? 1 : 0;
+            }
+            best = std::min(best, processCpu() - before);
+        }
+        std::printf("check %-4s %3d of %zu verified  %8.0f MB/s (CPU)\n", ext, verified, files.size(),
+                    best > 0 ? double(bytes) / 1048576 / best : 0.0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
+    if (args.contains("--checks"))
+        return checksOnly();
     const int timesAt = int(args.indexOf("--times"));
     if (timesAt >= 0 && timesAt + 1 < args.size()) {
         const int verdictsAt = int(args.indexOf("--verdicts"));
