@@ -68,6 +68,22 @@ bool BufferedReader::read(uint64_t offset, void* buffer, size_t n) {
     return m_source.readAt(m_base + offset, buffer, n) == n;
 }
 
+size_t BufferedReader::span(uint64_t offset, size_t n, const uint8_t** data) {
+    if (offset >= m_limit)
+        return 0;
+    n = size_t(std::min<uint64_t>({uint64_t(n), m_limit - offset, uint64_t(kWindow)}));
+    // Bytes already in the window are given as they are, however few: no read again.
+    if (offset >= m_bufferStart && offset < m_bufferStart + m_bufferLength) {
+        *data = m_buffer.data() + (offset - m_bufferStart);
+        return std::min(n, size_t(m_bufferStart + m_bufferLength - offset));
+    }
+    const uint8_t* p = window(offset, n);
+    if (!p)
+        return 0;
+    *data = p;
+    return n;
+}
+
 uint8_t BufferedReader::u8(uint64_t offset) {
     const uint8_t* p = window(offset, 1);
     return p ? p[0] : 0;

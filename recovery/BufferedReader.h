@@ -34,6 +34,9 @@ class BufferedReader {
     uint32_t be32(uint64_t offset);
     uint64_t be64(uint64_t offset);
     bool matches(uint64_t offset, const void* text, size_t n);
+    // Points *data at up to n of the bytes from offset on, inside the window, without copying;
+    // returns how many (0 at the end or when they cannot be read). Valid until the next call.
+    size_t span(uint64_t offset, size_t n, const uint8_t** data);
     // First offset in [from, to) where pattern starts, or npos.
     uint64_t find(const void* pattern, size_t n, uint64_t from, uint64_t to);
 

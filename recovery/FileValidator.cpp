@@ -136,15 +136,30 @@ Verdict checkJpeg(Reader& r) {
         if (!frame)
             return damaged("jpg", at("a scan before the frame", pos));
         scan = true;
-        // Entropy-coded data up to the next marker that is neither stuffing nor a restart.
-        const uint64_t dataStart = pos;
+        // Huffman-coded data is decoded in the same pass that finds its end, straight from the
+        // reader's window.
+        if (decoder.canDecode()) {
+            const uint64_t dataStart = pos;
+            const JpegScanDecoder::Fetch fetch = [&r](uint64_t offset, const uint8_t** data) {
+                return r.span(offset, 65536, data);
+            };
+            if (!decoder.decodeScan(fetch, dataStart, &pos))
+                return damaged("jpg", at("scan data does not decode", dataStart));
+            continue;
+        }
+        // Other entropy-coded data up to the next marker that is neither stuffing nor a restart.
         int nextRestart = 0;
         bool found = false;
-        uint8_t buffer[65536];
         while (pos + 1 < size && !found) {
-            const size_t n = size_t(std::min<uint64_t>(sizeof buffer, size - pos));
-            if (!r.read(pos, buffer, n))
-                return damaged("jpg", "scan data cannot be read");
+            const uint8_t* buffer = nullptr;
+            size_t n = r.span(pos, 65536, &buffer);
+            uint8_t pair[2];
+            if (n < 2) { // the window ends here: this byte and the next one together
+                if (!r.read(pos, pair, 2))
+                    return damaged("jpg", "scan data cannot be read");
+                buffer = pair;
+                n = 2;
+            }
             size_t i = 0;
             for (; i + 1 < n; ++i) {
                 if (buffer[i] != 0xFF)
@@ -165,11 +180,6 @@ Verdict checkJpeg(Reader& r) {
         }
         if (!found)
             return damaged("jpg", "scan data runs to the end of the file");
-        if (decoder.canDecode()) {
-            std::vector<uint8_t> data(size_t(pos - dataStart));
-            if (!r.read(dataStart, data.data(), data.size()) || !decoder.decodeScan(data.data(), data.size()))
-                return damaged("jpg", at("scan data does not decode", dataStart));
-        }
     }
     return damaged("jpg", "too many markers");
 }

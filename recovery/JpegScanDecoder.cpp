@@ -3,82 +3,143 @@
 #include "recovery/ByteCursor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace recovery {
 
 namespace {
 
-constexpr int kFastBits = 9;
+// Long enough for nearly every code of the usual tables, with its extra bits.
+constexpr int kFastBits = 11;
 
-// The entropy-coded data of one restart interval with the stuffing removed, read most significant
-// bit first through a 64-bit window. Bits past the data read as ones, as encoders pad; reading
-// any of them is noticed through consumed().
-class BitStream {
-  public:
-    BitStream(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-
-    // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
-    // without another.
-    uint32_t peek(int n) {
-        if (m_bits < 32)
-            fill();
-        return uint32_t(m_acc >> (64 - n));
-    }
-    void skip(int n) {
-        m_acc <<= n;
-        m_bits -= n;
-        m_consumed += uint64_t(n);
-    }
-    uint64_t consumed() const { return m_consumed; }
-    uint64_t total() const { return uint64_t(m_size) * 8; }
-
-  private:
-    void fill() {
-        while (m_bits <= 56) {
-            const uint8_t b = m_pos < m_size ? m_data[m_pos] : 0xFF;
-            ++m_pos;
-            m_acc |= uint64_t(b) << (56 - m_bits);
-            m_bits += 8;
-        }
-    }
-
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    uint64_t m_acc = 0;
-    int m_bits = 0;
-    uint64_t m_consumed = 0;
+// The next bits of entropy-coded data, most significant first: kept by the decoding loop itself,
+// in registers, and topped up by ScanBits.
+struct BitWindow {
+    uint64_t acc = 0;
+    int bits = 0;
 };
 
-// Splits entropy-coded data at its restart markers and removes the stuffing; false when a marker
-// other than a restart marker (in order) appears inside.
-bool destuff(const uint8_t* data, size_t size, std::vector<std::vector<uint8_t>>* intervals) {
-    intervals->assign(1, {});
-    intervals->back().reserve(size);
-    int expected = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const uint8_t b = data[i];
-        if (b != 0xFF) {
-            intervals->back().push_back(b);
-            continue;
-        }
-        if (i + 1 >= size)
-            break; // a fill byte before the marker that ends the scan
-        const uint8_t next = data[i + 1];
-        if (next == 0x00) {
-            intervals->back().push_back(0xFF);
-            ++i;
-        } else if (next >= 0xD0 && next <= 0xD7) {
-            if (next - 0xD0 != expected)
-                return false;
-            expected = (expected + 1) & 7;
-            intervals->emplace_back();
-            ++i;
-        } else if (next != 0xFF) {
+// The entropy-coded data of a scan, read straight from the fetched bytes one restart interval at
+// a time: stuffing is removed on the way, and a restart marker or any other marker ends the
+// interval. Bits past the interval's end read as ones, as encoders pad; reading any of them is
+// noticed through overrun().
+class ScanBits {
+  public:
+    enum class End { None, Restart, Marker, Bytes };
+
+    ScanBits(const JpegScanDecoder::Fetch& fetch, uint64_t start) : m_fetch(fetch), m_chunkStart(start) {}
+
+    // More than 56 bits in the window afterwards (at least 32 when eight bytes came at once).
+    BitWindow refill(BitWindow w);
+    // Whether more bits were taken than the interval holds: some of the padding is gone.
+    bool overrun(const BitWindow& w) const { return w.bits < m_padding; }
+    // Whether the interval is used up but for less than a byte of padding ones.
+    bool onlyPaddingLeft(BitWindow w) {
+        if (w.bits < 32)
+            w = refill(w);
+        // Not at the interval's end yet: 32 bits of it or more are still in the window.
+        if (m_end == End::None || overrun(w))
             return false;
+        const int left = w.bits - m_padding;
+        return left < 8 && (left == 0 || uint32_t(w.acc >> (64 - left)) == (1u << left) - 1);
+    }
+    End end() const { return m_end; }
+    int restart() const { return m_restart; }
+    uint64_t markerAt() const { return m_markerAt; }
+    // Goes on after a restart marker, with an empty window.
+    void nextInterval() {
+        m_end = End::None;
+        m_padding = 0;
+    }
+
+  private:
+    bool have() {
+        if (m_i < m_n)
+            return true;
+        m_chunkStart += m_n;
+        m_i = 0;
+        m_n = m_fetch(m_chunkStart, &m_p);
+        return m_n > 0;
+    }
+    // The next byte of the interval without its stuffing, or -1 at its end.
+    int next() {
+        if (m_end != End::None)
+            return -1;
+        for (;;) {
+            if (!have()) {
+                m_end = End::Bytes;
+                return -1;
+            }
+            const uint8_t b = m_p[m_i];
+            if (b != 0xFF) {
+                ++m_i;
+                return b;
+            }
+            const uint64_t at = m_chunkStart + m_i;
+            ++m_i;
+            if (!have()) { // a fill byte before the end
+                m_end = End::Bytes;
+                return -1;
+            }
+            const uint8_t after = m_p[m_i];
+            if (after == 0x00) {
+                ++m_i;
+                return 0xFF;
+            }
+            if (after == 0xFF) // a fill byte: the next one may begin the marker
+                continue;
+            if (after >= 0xD0 && after <= 0xD7) {
+                ++m_i;
+                m_end = End::Restart;
+                m_restart = after - 0xD0;
+                return -1;
+            }
+            m_end = End::Marker;
+            m_markerAt = at;
+            return -1;
         }
     }
-    return true;
+    const JpegScanDecoder::Fetch& m_fetch;
+    const uint8_t* m_p = nullptr;
+    size_t m_n = 0;
+    size_t m_i = 0;
+    uint64_t m_chunkStart;
+    End m_end = End::None;
+    int m_restart = 0;
+    uint64_t m_markerAt = 0;
+    int m_padding = 0; // bits of padding ones put in the window after the interval's end
+};
+
+BitWindow ScanBits::refill(BitWindow w) {
+    // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker).
+    if (m_end == End::None && m_n - m_i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, m_p + m_i, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        const uint64_t inverted = ~word; // a 0xFF byte is a zero byte here
+        if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+            const int take = (64 - w.bits) / 8; // one to eight bytes
+            w.acc |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - w.bits - 8 * take);
+            m_i += size_t(take);
+            w.bits += 8 * take;
+            return w;
+        }
+    }
+    while (w.bits <= 56) {
+        uint8_t b;
+        if (m_i < m_n && m_p[m_i] != 0xFF && m_end == End::None) {
+            b = m_p[m_i++];
+        } else {
+            const int got = next();
+            b = got < 0 ? 0xFF : uint8_t(got);
+            m_padding += got < 0 ? 8 : 0;
+        }
+        w.acc |= uint64_t(b) << (56 - w.bits);
+        w.bits += 8;
+    }
+    return w;
 }
 
 } // namespace
@@ -131,11 +192,15 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
                         }
                 canonical <<= 1;
             }
-            // For AC tables: codes whose extra bits fit in the same nine bits are skipped whole.
+            // Codes whose extra bits (for AC codes the size's, for DC codes the value's) fit in
+            // the same eleven bits are skipped whole. A DC size above 16 is no size: the slow
+            // path rejects it.
             for (size_t look = 0; look < t.fastLength.size(); ++look) {
                 const int l = t.fastLength[look];
-                const int extra = t.fastValue[look] & 15;
-                t.fastTotal[look] = l && l + extra <= kFastBits ? uint8_t(l + extra) : 0;
+                const int rs = t.fastValue[look];
+                const int extra = tableClass == 0 ? rs : rs & 15;
+                t.fastTotal[look] = l && extra <= 16 && l + extra <= kFastBits ? uint8_t(l + extra) : 0;
+                t.fastAdvance[look] = (rs & 15) ? uint8_t((rs >> 4) + 1) : rs >> 4 == 15 ? 16 : 0;
             }
             t.present = true;
             pos += 17 + size_t(total);
@@ -204,85 +269,109 @@ bool JpegScanDecoder::canDecode() const {
 bool JpegScanDecoder::decodeScan(const uint8_t* data, size_t size) {
     if (!canDecode())
         return true;
+    const Fetch whole = [data, size](uint64_t offset, const uint8_t** out) -> size_t {
+        if (offset >= size)
+            return 0;
+        *out = data + offset;
+        return size - size_t(offset);
+    };
+    uint64_t end = 0;
+    return decode(whole, 0, Ending::Bytes, &end);
+}
+
+bool JpegScanDecoder::decodeScan(const Fetch& fetch, uint64_t start, uint64_t* end) {
+    return canDecode() && decode(fetch, start, Ending::Marker, end);
+}
+
+bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end) {
     int hMax = 1, vMax = 1;
     for (const Component& comp : m_components) {
         hMax = std::max(hMax, comp.h);
         vMax = std::max(vMax, comp.v);
     }
-    // Blocks per MCU for each scan component, and the number of MCUs.
+    // Blocks per MCU for each scan component, and the number of MCUs. A frame claiming more
+    // blocks than the data has bits fails soon: each block takes two codes of one bit at least.
     uint64_t mcus;
-    std::vector<int> blocks;
+    int blocks[4] = {};
     if (m_scan.size() == 1) {
         const Component& comp = m_components[size_t(m_scan[0].component)];
         const uint64_t w = (uint64_t(m_width) * comp.h + hMax - 1) / hMax;
         const uint64_t h = (uint64_t(m_height) * comp.v + vMax - 1) / vMax;
         mcus = ((w + 7) / 8) * ((h + 7) / 8);
-        blocks.push_back(1);
+        blocks[0] = 1;
     } else {
         mcus = ((uint64_t(m_width) + 8 * hMax - 1) / (8 * hMax)) *
                ((uint64_t(m_height) + 8 * vMax - 1) / (8 * vMax));
-        for (const ScanComponent& s : m_scan)
-            blocks.push_back(m_components[size_t(s.component)].h * m_components[size_t(s.component)].v);
+        for (size_t s = 0; s < m_scan.size(); ++s)
+            blocks[s] =
+                m_components[size_t(m_scan[s].component)].h * m_components[size_t(m_scan[s].component)].v;
     }
-    // The data cannot hold more blocks than it has bits (each block takes two codes of one bit
-    // at least): a frame claiming more is no match for this data.
-    if (mcus > uint64_t(size) * 8 + 1)
-        return false;
-    auto decode = [](BitStream& bits, const Table& t) -> int {
-        const uint32_t look = bits.peek(kFastBits);
+    ScanBits bits(fetch, start);
+    BitWindow w;
+    // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
+    // without another.
+    auto peek = [&](int n) {
+        if (w.bits < 32)
+            w = bits.refill(w);
+        return uint32_t(w.acc >> (64 - n));
+    };
+    auto skip = [&](int n) {
+        w.acc <<= n;
+        w.bits -= n;
+    };
+    auto decodeSymbol = [&](const Table& t) -> int {
+        const uint32_t look = peek(kFastBits);
         if (t.fastLength[look]) {
-            bits.skip(t.fastLength[look]);
+            skip(t.fastLength[look]);
             return t.fastValue[look];
         }
-        const uint32_t code16 = bits.peek(16);
+        const uint32_t code16 = peek(16);
         for (int l = kFastBits + 1; l <= 16; ++l) {
             const int32_t code = int32_t(code16 >> (16 - l));
             if (t.maxCode[size_t(l)] >= 0 && code <= t.maxCode[size_t(l)]) {
-                bits.skip(l);
+                skip(l);
                 const int32_t index = t.valueIndex[size_t(l)] + code - t.minCode[size_t(l)];
                 return index >= 0 && size_t(index) < t.values.size() ? t.values[size_t(index)] : -1;
             }
         }
         return -1; // no code of any length: not this table's data
     };
-    std::vector<std::vector<uint8_t>> intervals;
-    if (!destuff(data, size, &intervals))
-        return false;
     // Each restart interval holds restartInterval MCUs, the last one the rest.
     const uint64_t perInterval = m_restartInterval ? uint64_t(m_restartInterval) : mcus;
-    if (perInterval == 0 || intervals.size() != (mcus + perInterval - 1) / perInterval)
+    if (perInterval == 0)
         return false;
+    int expectedRestart = 0;
     uint64_t m = 0;
-    for (const std::vector<uint8_t>& interval : intervals) {
-        BitStream bits(interval.data(), interval.size());
+    for (;;) {
         const uint64_t last = std::min(mcus, m + perInterval);
         for (; m < last; ++m) {
             for (size_t s = 0; s < m_scan.size(); ++s) {
                 const Table& dc = m_dc[m_scan[s].dc];
                 const Table& ac = m_ac[m_scan[s].ac];
                 for (int b = 0; b < blocks[s]; ++b) {
-                    const int t = decode(bits, dc);
-                    if (t < 0 || t > 16)
-                        return false;
-                    bits.skip(t);
+                    const uint32_t dcLook = peek(kFastBits);
+                    if (dc.fastTotal[dcLook]) {
+                        skip(dc.fastTotal[dcLook]);
+                    } else {
+                        const int t = decodeSymbol(dc);
+                        if (t < 0 || t > 16)
+                            return false;
+                        skip(t);
+                    }
                     int k = 1;
                     while (k < 64) {
-                        const uint32_t look = bits.peek(kFastBits);
+                        const uint32_t look = peek(kFastBits);
                         if (ac.fastTotal[look]) {
-                            const int rs = ac.fastValue[look];
-                            bits.skip(ac.fastTotal[look]);
-                            if ((rs & 15) == 0) {
-                                if (rs >> 4 != 15)
-                                    break; // end of block
-                                k += 16;
-                                continue;
-                            }
-                            k += (rs >> 4) + 1;
+                            skip(ac.fastTotal[look]);
+                            const int advance = ac.fastAdvance[look];
+                            if (advance == 0)
+                                break; // end of block
+                            k += advance;
                             if (k > 64)
                                 return false;
                             continue;
                         }
-                        const int rs = decode(bits, ac);
+                        const int rs = decodeSymbol(ac);
                         if (rs < 0)
                             return false;
                         const int run = rs >> 4;
@@ -296,19 +385,31 @@ bool JpegScanDecoder::decodeScan(const uint8_t* data, size_t size) {
                         k += run;
                         if (k > 63)
                             return false;
-                        bits.skip(bitsOf);
+                        skip(bitsOf);
                         ++k;
                     }
-                    if (k > 64 || bits.consumed() > bits.total())
+                    if (k > 64 || bits.overrun(w))
                         return false;
                 }
             }
         }
         // What is left of the interval is padding: less than a byte, all ones.
-        const uint64_t left = bits.total() - bits.consumed();
-        if (left >= 8 || (left > 0 && bits.peek(int(left)) != (1u << left) - 1))
+        if (!bits.onlyPaddingLeft(w))
             return false;
+        if (m == mcus)
+            break;
+        // More MCUs: the next restart marker, in its turn, begins the next interval.
+        if (bits.end() != ScanBits::End::Restart || bits.restart() != expectedRestart)
+            return false;
+        expectedRestart = (expectedRestart + 1) & 7;
+        bits.nextInterval();
+        w = BitWindow();
     }
+    if (wanted == Ending::Bytes)
+        return bits.end() == ScanBits::End::Bytes;
+    if (bits.end() != ScanBits::End::Marker)
+        return false;
+    *end = bits.markerAt();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace recovery {
@@ -18,9 +19,16 @@ class JpegScanDecoder {
     bool segment(uint8_t marker, const uint8_t* data, size_t size);
     // Whether the last scan given can be decoded: a sequential Huffman frame, tables present.
     bool canDecode() const;
+    // Gives the bytes from offset on: points *data at them and returns how many (0 at the end).
+    using Fetch = std::function<size_t(uint64_t offset, const uint8_t** data)>;
     // Decodes the entropy-coded data of the last scan (stuffing and restart markers included, up
     // to the marker after it); false when it does not hold exactly the scan's blocks.
     bool decodeScan(const uint8_t* data, size_t size);
+    // The same straight from fetch's bytes, from start on, in one pass without copies: the data
+    // ends at the first marker that is neither stuffing nor a restart, whose offset goes to *end.
+    // false when the data does not hold exactly the scan's blocks, no such marker comes, or the
+    // scan cannot be decoded (see canDecode).
+    bool decodeScan(const Fetch& fetch, uint64_t start, uint64_t* end);
 
     static bool isFrame(uint8_t marker) {
         return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -33,13 +41,20 @@ class JpegScanDecoder {
         std::array<int32_t, 17> valueIndex{};
         std::array<int32_t, 17> minCode{};
         std::vector<uint8_t> values;
-        // Codes of up to kFastBits bits, looked up by the next kFastBits bits: length (0 for a
-        // longer code) and value.
-        std::array<uint8_t, 512> fastLength{};
-        std::array<uint8_t, 512> fastValue{};
-        // AC tables: bits of code and extra bits together when both fit in the nine, else 0.
-        std::array<uint8_t, 512> fastTotal{};
+        // Codes of up to 11 bits, looked up by the next 11 bits: length (0 for a longer code)
+        // and value.
+        std::array<uint8_t, 2048> fastLength{};
+        std::array<uint8_t, 2048> fastValue{};
+        // Bits of code and extra bits together when both fit in the eleven, else 0; and for AC
+        // tables how far the code moves in the block (run + 1, 16 for sixteen zeros, 0 for the end
+        // of the block).
+        std::array<uint8_t, 2048> fastTotal{};
+        std::array<uint8_t, 2048> fastAdvance{};
     };
+    // How the data ended: at a marker that is not a restart (its offset in *end) or with the bytes.
+    enum class Ending { Marker, Bytes };
+    bool decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end);
+
     struct Component {
         uint8_t id = 0;
         int h = 1;

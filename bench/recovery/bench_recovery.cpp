@@ -10,8 +10,15 @@
 // although their bytes are no original's (which must stay 0).
 //
 //   bench_recovery [WORKDIR] [--files N]
+//   bench_recovery --times IMAGE [--verdicts FILE]
+//   bench_recovery --checks
+// The second form times only the scan of an existing image (best of three, page cache warm)
+// against `cat` and tsk_recover, and prints how many files came out verified and damaged; with
+// --verdicts it writes every found file's path and status to FILE, to compare two builds. The
+// third times the format checks alone on sample files in memory.
 #include "card/RecoveryInterfaces.h"
 #include "recovery/FileValidator.h"
+#include "recovery/MemorySource.h"
 #include "recovery/RecoveryLib.h"
 #include "tests/recovery/DiskImageBuilder.h"
 #include "tests/recovery/SampleFiles.h"
@@ -31,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace recovery;
@@ -130,23 +138,31 @@ struct OurRun {
     int verifiedButWrong = 0; // a verified file whose bytes are no original's
 };
 
-OurRun runEngine(const QString& image, const QString& dir, const QSet<QByteArray>& originals) {
-    OurRun r;
-    BlockDeviceRoots noDevices;
-    noDevices.sysClassBlock = (dir + "/no-sys").toStdString();
-    RecoveryLib lib(noDevices);
+// The image's first partition opened for a scan of everything; null (and a message) on failure.
+IDiskScanner* openScan(RecoveryLib& lib, const QString& image) {
     lib.AddDiskImage(image.toUtf8().constData(), nullptr);
     IDiskPartition* table[kPartitionTableSize] = {};
     lib.GetPartitionList(table, nullptr);
     IDiskScanner* scanner = nullptr;
     if (!table[0] || lib.OpenScan(table[0], kOpenScanDefault, nullptr, &scanner) != 0) {
         std::fprintf(stderr, "OpenScan failed: %s\n", lib.lastError().c_str());
-        return r;
+        return nullptr;
     }
     scanner->Prepare();
     IScanParam* param = nullptr;
     scanner->GetScanParam(&param);
     param->SetScanMode(2);
+    return scanner;
+}
+
+OurRun runEngine(const QString& image, const QString& dir, const QSet<QByteArray>& originals) {
+    OurRun r;
+    BlockDeviceRoots noDevices;
+    noDevices.sysClassBlock = (dir + "/no-sys").toStdString();
+    RecoveryLib lib(noDevices);
+    IDiskScanner* scanner = openScan(lib, image);
+    if (!scanner)
+        return r;
     Collector sink;
     QElapsedTimer timer;
     timer.start();
@@ -338,12 +354,122 @@ long peakRssMiB(int who) {
     return usage.ru_maxrss / 1024;
 }
 
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The scan alone, best of three runs (and the CPU time of the best in *cpu); the statuses of the
+// last one's files in *verdicts.
+double timeScan(const QString& image, const QString& dir, int* verified, int* damaged, QStringList* verdicts,
+                double* cpu) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        BlockDeviceRoots noDevices;
+        noDevices.sysClassBlock = (dir + "/no-sys").toStdString();
+        RecoveryLib lib(noDevices);
+        IDiskScanner* scanner = openScan(lib, image);
+        if (!scanner)
+            return 0;
+        Collector sink;
+        QElapsedTimer timer;
+        const double cpuBefore = processCpu();
+        timer.start();
+        scanner->Scan(&sink);
+        if (seconds(timer) < best) {
+            best = seconds(timer);
+            *cpu = processCpu() - cpuBefore;
+        }
+        *verified = 0;
+        *damaged = 0;
+        verdicts->clear();
+        for (IFoundFile* f : sink.files) {
+            const int status = f->GetStatus();
+            *verified += status == kFileVerified ? 1 : 0;
+            *damaged += status == kFileDamaged ? 1 : 0;
+            char16_t path[520] = {};
+            uint32_t length = 520;
+            f->GetPath(path, &length);
+            verdicts->append(QString::fromUtf16(path) + " " + QString::number(status));
+        }
+    }
+    verdicts->sort();
+    return best;
+}
+
+int timesOnly(const QString& image, const QString& verdictsPath) {
+    const QString work = QDir::tempPath() + "/quorvane-bench-times";
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    int code = 0;
+    const QString cat = "cat '" + image + "' > /dev/null";
+    runTimed("/bin/sh", {"-c", cat}, work, &code);
+    double catTime = 1e9;
+    for (int run = 0; run < 3; ++run)
+        catTime = std::min(catTime, runTimed("/bin/sh", {"-c", cat}, work, &code));
+    int verified = 0, damaged = 0;
+    QStringList verdicts;
+    double cpu = 0;
+    const double scanTime = timeScan(image, work, &verified, &damaged, &verdicts, &cpu);
+    double tskTime = 0;
+    if (!QStandardPaths::findExecutable("tsk_recover").isEmpty())
+        tskTime = runTimed("tsk_recover", {image, work + "/tsk"}, work, &code);
+    std::printf("cat (page cache, best of 3)   %6.2f s\n", catTime);
+    std::printf("tsk_recover                   %6.2f s\n", tskTime);
+    std::printf("Quorvane scan (best of 3)     %6.2f s  = %.2f x cat (CPU %.2f s); %d files, %d verified, %d "
+                "damaged\n",
+                scanTime, catTime > 0 ? scanTime / catTime : 0.0, cpu, int(verdicts.size()), verified,
+                damaged);
+    if (!verdictsPath.isEmpty()) {
+        QFile out(verdictsPath);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(verdicts.join('\n').toUtf8() + '\n');
+    }
+    QDir(work).removeRecursively();
+    return 0;
+}
+
+// The format checks alone: sample files of each kind checked from memory, in MB of file per
+// second of CPU time (steadier than the clock on a busy machine).
+int checksOnly() {
+    for (const char* ext : {"jpg", "png", "mp3", "pdf", "zip"}) {
+        std::vector<QByteArray> files;
+        qint64 bytes = 0;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            files.push_back(SampleFiles::make(ext, 900000, seed));
+            bytes += files.back().size();
+        }
+        double best = 1e9;
+        int verified = 0;
+        for (int run = 0; run < 5; ++run) {
+            const double before = processCpu();
+            verified = 0;
+            for (const QByteArray& f : files) {
+                MemorySource source(f.constData(), size_t(f.size()));
+                verified += FileValidator::check(source, ext).status == FileStatus::Verified ? 1 : 0;
+            }
+            best = std::min(best, processCpu() - before);
+        }
+        std::printf("check %-4s %3d of %zu verified  %8.0f MB/s (CPU)\n", ext, verified, files.size(),
+                    best > 0 ? double(bytes) / 1048576 / best : 0.0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
+    if (args.contains("--checks"))
+        return checksOnly();
+    const int timesAt = int(args.indexOf("--times"));
+    if (timesAt >= 0 && timesAt + 1 < args.size()) {
+        const int verdictsAt = int(args.indexOf("--verdicts"));
+        return timesOnly(args[timesAt + 1], verdictsAt >= 0 ? args.value(verdictsAt + 1) : QString());
+    }
     int fileCount = 1600;
     const int filesAt = int(args.indexOf("--files"));
     if (filesAt >= 0 && filesAt + 1 < args.size()) {

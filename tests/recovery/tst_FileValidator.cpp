@@ -2,6 +2,7 @@
 // and the faults a wrong cluster or a short read leave behind (missing tail, foreign bytes in the
 // middle, another type under the name) make them damaged.
 #include "recovery/FileValidator.h"
+#include "recovery/JpegScanDecoder.h"
 #include "recovery/MemorySource.h"
 #include "tests/recovery/SampleFiles.h"
 
@@ -51,6 +52,8 @@ class TestFileValidator : public QObject {
     void faultsMakeFilesDamaged();
     void typedBytes_data();
     void typedBytes();
+    void scanDataInPieces_data();
+    void scanDataInPieces();
 };
 
 void TestFileValidator::wholeFilesAreVerified_data() {
@@ -156,6 +159,74 @@ void TestFileValidator::typedBytes() {
     QFETCH(FileStatus, expected);
     const Verdict v = checkBytes(bytes, extension);
     QVERIFY2(v.status == expected, v.reason.c_str());
+}
+
+void TestFileValidator::scanDataInPieces_data() {
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<int>("piece");
+    // Pieces of one and two bytes split every stuffed 0xFF and every marker from what follows.
+    for (bool foreign : {false, true})
+        for (int piece : {1, 2, 3, 5, 64, 4096, 1 << 20})
+            QTest::newRow(
+                qPrintable(QString("%1, pieces of %2 bytes").arg(foreign ? "foreign" : "whole").arg(piece)))
+                << foreign << piece;
+}
+
+// The scan data read piece by piece as it comes from the card decodes as it does in one block,
+// and ends at the same marker.
+void TestFileValidator::scanDataInPieces() {
+    QFETCH(bool, foreign);
+    QFETCH(int, piece);
+    QByteArray bytes = SampleFiles::make("jpg", 60000, 11);
+    JpegScanDecoder decoder;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    int pos = 2;
+    while (pos + 4 <= bytes.size() && data[pos] == 0xFF) {
+        const uint8_t marker = data[pos + 1];
+        const int length = data[pos + 2] << 8 | data[pos + 3];
+        QVERIFY(length >= 2 && pos + 2 + length <= bytes.size());
+        QVERIFY(decoder.segment(marker, data + pos + 4, size_t(length - 2)));
+        pos += 2 + length;
+        if (marker == 0xDA)
+            break;
+    }
+    QVERIFY(decoder.canDecode());
+    const int start = pos;
+    if (foreign) { // bytes of no marker over the middle of the scan
+        QRandomGenerator rng(5);
+        const int at = start + (bytes.size() - start) / 2;
+        for (int i = at; i < at + 1024; ++i)
+            bytes[i] = char(rng.bounded(255));
+        data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    }
+    // The scan's end: the first marker that is neither stuffing nor a restart.
+    int end = start;
+    while (end + 1 < bytes.size() && !(data[end] == 0xFF && data[end + 1] != 0x00 && data[end + 1] != 0xFF &&
+                                       (data[end + 1] < 0xD0 || data[end + 1] > 0xD7)))
+        ++end;
+    QCOMPARE(quint8(data[end + 1]), quint8(0xD9));
+    const bool whole = decoder.decodeScan(data + start, size_t(end - start));
+    QCOMPARE(whole, !foreign);
+    const size_t size = size_t(bytes.size());
+    const JpegScanDecoder::Fetch inPieces = [&](uint64_t offset, const uint8_t** out) -> size_t {
+        if (offset >= size)
+            return 0;
+        *out = data + offset;
+        return std::min(size_t(piece), size - size_t(offset));
+    };
+    uint64_t found = 0;
+    QCOMPARE(decoder.decodeScan(inPieces, uint64_t(start), &found), whole);
+    if (whole)
+        QCOMPARE(found, uint64_t(end));
+    // Cut before its end marker, the data does not decode.
+    const size_t cutSize = size_t(end);
+    const JpegScanDecoder::Fetch cut = [&](uint64_t offset, const uint8_t** out) -> size_t {
+        if (offset >= cutSize)
+            return 0;
+        *out = data + offset;
+        return std::min(size_t(piece), cutSize - size_t(offset));
+    };
+    QVERIFY(!decoder.decodeScan(cut, uint64_t(start), &found));
 }
 
 QTEST_GUILESS_MAIN(TestFileValidator)
