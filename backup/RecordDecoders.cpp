@@ -3,18 +3,24 @@
 #include "backup/BackupLayout.h"
 #include "backup/FieldDecoding.h"
 #include "backup/FieldTypes.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
+#include "backup/PimDecoders.h"
+#include "backup/PimLayout.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <iterator>
 
 #include <memory>
 
@@ -355,6 +361,222 @@ PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64
         return nullptr;
     node->fileSize = node->data.size();
     node->fileSizeText = formatSize(quint64(node->fileSize));
+    return node.release();
+}
+
+namespace {
+
+// Text up to the first NUL without the markup rule: HTML parts and addresses keep every character.
+QString plainText(const ByteCursor& file, qint64 offset, qint64 length) {
+    const qint64 inside = file.available(offset, length);
+    if (inside <= 0)
+        return QString("");
+    return decodeText(reinterpret_cast<const char*>(file.at(offset, inside)), inside);
+}
+
+// "Name <address>", or whichever of the two the field holds.
+QString messageAddress(const Field& f) {
+    if (f.length <= MessageAddressPrefix)
+        return QString("");
+    const qint64 start = f.offset + MessageAddressPrefix;
+    const qint64 length = f.length - MessageAddressPrefix;
+    // The address follows the name's closing NUL; a name that fills the field leaves no address.
+    qint64 nul = 0;
+    while (nul < length && f.file.u8(start + nul) != 0)
+        ++nul;
+    const QString name = plainText(f.file, start, nul).trimmed();
+    const QString address =
+        nul + 1 < length ? plainText(f.file, start + nul + 1, length - nul - 1).trimmed() : QString("");
+    if (name.isEmpty())
+        return address;
+    if (address.isEmpty() || address == name)
+        return name;
+    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+
+void appendListed(QStringList& target, const QString& value) {
+    if (!value.isEmpty())
+        target.append(value);
+}
+
+// A packed message date and time; invalid when either part names no real day or time.
+QDateTime messageDateTime(const ByteCursor& file, qint64 dateOffset, qint64 timeOffset) {
+    const quint16 date = file.u16le(dateOffset);
+    const quint16 time = file.u16le(timeOffset);
+    const QDate day(MessageYearBase + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+    const QTime clock((time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+    if (date == 0 || !day.isValid() || !clock.isValid())
+        return QDateTime();
+    return QDateTime(day, clock, Qt::UTC);
+}
+
+bool hasMessageFixedPart(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    return fieldBytes >= MessageFixedPartSize &&
+           file.available(start, MessageFixedPartSize) == MessageFixedPartSize &&
+           file.u8(start) == MessageFixedPartFirst &&
+           file.u8(start + MessageFixedPartMarkOffset) == MessageFixedPartMark;
+}
+
+QString dateTimeText(const QDateTime& when) {
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString("");
+}
+
+const char* const taskStatusNames[] = {"Not Started", "In Progress", "Completed", "Waiting", "Deferred"};
+const char* const taskPriorityNames[] = {"High", "Normal", "Low"};
+
+// The bookmark's name from its properties field; empty when the sections do not lead to one.
+QString bookmarkName(const Field& f) {
+    qint64 o = BookmarkIdSectionSize;
+    while (o < f.length) {
+        const quint8 code = f.file.u8(f.offset + o);
+        if (code == BookmarkFoldersSection) {
+            o += 1 + BookmarkFoldersSize;
+            continue;
+        }
+        if (code != BookmarkNameSection && code != BookmarkIconSection)
+            break;
+        const qint64 data = o + 1 + BookmarkStringHeader;
+        if (data > f.length)
+            break;
+        const bool present = f.file.u8(f.offset + o + 1) == 1;
+        const qint64 size = f.file.u16be(f.offset + o + 2);
+        if (present && code == BookmarkNameSection)
+            return plainText(f.file, f.offset + data, qMin(size, f.length - data)).trimmed();
+        // An absent string still claims a size; only a present one has its bytes here.
+        o = data + (present ? size : 0);
+    }
+    return QString("");
+}
+
+} // namespace
+
+QString messageKindText(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Email:
+        return QStringLiteral("E-mail");
+    case MessageKind::Pin:
+        return QStringLiteral("PIN");
+    case MessageKind::SavedEmail:
+        return QStringLiteral("Saved E-mail");
+    }
+    return QString("");
+}
+
+PRBlackBerryMailNode* decodeMessageRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
+                                          MessageKind kind) {
+    auto node = std::make_unique<PRBlackBerryMailNode>();
+    node->kind = messageKindText(kind);
+    if (hasMessageFixedPart(file, start, fieldBytes)) {
+        node->received =
+            messageDateTime(file, start + MessageDateReceivedOffset, start + MessageTimeReceivedOffset);
+        node->sent = messageDateTime(file, start + MessageDateSentOffset, start + MessageTimeSentOffset);
+        start += MessageFixedPartSize;
+        fieldBytes -= MessageFixedPartSize;
+    }
+    node->dateText = dateTimeText(node->sent.isValid() ? node->sent : node->received);
+    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        switch (f.is<MessageField>()) {
+        case MessageField::To:
+            appendListed(node->to, messageAddress(f));
+            break;
+        case MessageField::Cc:
+            appendListed(node->cc, messageAddress(f));
+            break;
+        case MessageField::Bcc:
+            appendListed(node->bcc, messageAddress(f));
+            break;
+        case MessageField::Sender:
+            appendListed(node->sender, messageAddress(f));
+            break;
+        case MessageField::From:
+            appendListed(node->from, messageAddress(f));
+            break;
+        case MessageField::ReplyTo:
+            appendListed(node->replyTo, messageAddress(f));
+            break;
+        case MessageField::Subject:
+            node->subject = plainText(file, f.offset, f.length);
+            break;
+        case MessageField::Body:
+            node->body = plainText(file, f.offset, f.length);
+            break;
+        case MessageField::HtmlBody:
+            if (f.length > MessageHtmlPrefix)
+                node->htmlBody = plainText(file, f.offset + MessageHtmlPrefix, f.length - MessageHtmlPrefix);
+            break;
+        case MessageField::Attachment: {
+            const QString name = plainText(file, f.offset, f.length).trimmed();
+            if (!name.isEmpty())
+                node->attachments.append(name);
+            break;
+        }
+        default:
+            break;
+        }
+        return 0;
+    });
+    return node.release();
+}
+
+PRBlackBerryTaskNode* decodeTaskRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    auto node = std::make_unique<PRBlackBerryTaskNode>();
+    bool dueFlagOff = false;
+    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        switch (f.is<TaskField>()) {
+        case TaskField::Title:
+            node->title = f.text();
+            break;
+        case TaskField::Notes:
+            node->notes = f.text();
+            break;
+        case TaskField::Categories:
+            node->categories = f.text();
+            break;
+        case TaskField::Due: {
+            // Only a 4-byte value is a minute count; the none value and dates before 1970 give no date.
+            const quint32 minutes = f.length == 4 ? readUIntLE(file, f.offset, 4) : NoMinutes;
+            if (minutes != NoMinutes && qint64(minutes) >= Minutes1900To1970)
+                node->due =
+                    QDateTime::fromSecsSinceEpoch((qint64(minutes) - Minutes1900To1970) * 60, Qt::UTC);
+            break;
+        }
+        case TaskField::DueFlag:
+            dueFlagOff = f.length > 0 && f.firstByte() == 0;
+            break;
+        case TaskField::Status:
+            if (f.length > 0 && f.firstByte() < std::size(taskStatusNames))
+                node->status = QLatin1String(taskStatusNames[f.firstByte()]);
+            break;
+        case TaskField::Priority:
+            if (f.length > 0 && f.firstByte() < std::size(taskPriorityNames))
+                node->priority = QLatin1String(taskPriorityNames[f.firstByte()]);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    });
+    // A due time kept while the due flag is off is a left-over the handset does not show.
+    if (dueFlagOff)
+        node->due = QDateTime();
+    node->dueText =
+        node->due.isValid() ? node->due.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString("");
+    return node.release();
+}
+
+PRBlackBerryBookmarkNode* decodeBookmarkRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    auto node = std::make_unique<PRBlackBerryBookmarkNode>();
+    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        if (f.is<BookmarkField>() == BookmarkField::Properties) {
+            node->name = bookmarkName(f);
+        } else if (f.is<BookmarkField>() == BookmarkField::Url && f.length > BookmarkUrlLengthWidth) {
+            const qint64 size = file.u16be(f.offset);
+            node->url = plainText(file, f.offset + BookmarkUrlLengthWidth,
+                                  qMin(size, f.length - BookmarkUrlLengthWidth))
+                            .trimmed();
+        }
+        return 0;
+    });
     return node.release();
 }
 
