@@ -132,6 +132,7 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
         frame->setFixedSize(body.size());
         frame->setGeometry(body);
     }
+    setupPimViews();
     showCardBody(ui.diskScanFrame);
     showBackupBody(nullptr);
 
@@ -163,6 +164,9 @@ Quorvane::~Quorvane() {
     deleteWithRecords(noteList);
     deleteWithRecords(calendarList);
     deleteWithRecords(contentList);
+    deleteWithRecords(mailList);
+    deleteWithRecords(taskList);
+    deleteWithRecords(bookmarkList);
     deleteWithRecords(partitionList);
     deleteWithRecords(imageFileList);
     deleteWithRecords(videoFileList);
@@ -197,8 +201,8 @@ void Quorvane::showPage(QFrame* page) {
 
 void Quorvane::showBackupBody(QFrame* body) {
     for (QFrame* frame : {ui.ScanFrame, ui.ContentStoreFrame, ui.ContactFrame, ui.MessageFrame, ui.NoteFrame,
-                          ui.callFrame, ui.CaldFrame, ui.MMSFrame})
-        if (frame != body)
+                          ui.callFrame, ui.CaldFrame, ui.MMSFrame, m_mailFrame, m_taskFrame})
+        if (frame && frame != body)
             frame->hide();
     if (body)
         body->show();

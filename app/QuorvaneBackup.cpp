@@ -54,6 +54,12 @@ void Quorvane::SelectBlackBerryAction() {
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::ScanContentDataNode, this, &Quorvane::ScanContentDataNodeHandle,
             Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanMailFileNode, this, &Quorvane::ScanMailFileNodeHandle,
+            Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanTaskFileNode, this, &Quorvane::ScanTaskFileNodeHandle,
+            Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanBookmarkFileNode, this, &Quorvane::ScanBookmarkFileNodeHandle,
+            Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::signalFinish, this, &Quorvane::signalFinishHandle,
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::scanProblem, this, &Quorvane::showScanProblem,
@@ -84,8 +90,8 @@ void Quorvane::ClickSaveAction() {
         this, tr("Open Directory"), "/home", QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (chosen.isEmpty())
         return;
-    const BackupRecords records{*callLogList, *contactList,  *smsList,    *mmsList,
-                                *noteList,    *calendarList, *contentList};
+    const BackupRecords records{*callLogList,  *contactList, *smsList,  *mmsList,  *noteList,
+                                *calendarList, *contentList, *mailList, *taskList, *bookmarkList};
     const QString exportFolder = BackupExport::exportFolderFor(chosen);
     const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
     // A quiet note at the save button (no message box), so that files that could not be written do not
