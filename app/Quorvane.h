@@ -172,6 +172,14 @@ class Quorvane : public QMainWindow {
     void showCardBody(QFrame* body);
     // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
+    // Drops the records of the backup shown so far, with its table rows and detail texts, so that the
+    // next backup (or a file that fails to open) shows, and saves, nothing of it.
+    void forgetBackupRecords();
+    // Detail panes whose values wrap and can be selected and copied, with room for the contact's further
+    // fields and a message's name, times and status; made on first use, like the card pages' extras.
+    void setUpDetailPanes();
+    QLabel* m_contactMoreLabel = nullptr;
+    QLabel* m_messageDetailsLabel = nullptr;
 
     // Card pages: the "Open disk image..." and "Stop" buttons and two status lines beyond the
     // Designer form, and the worker that writes recovered files, made on first use by the card code.

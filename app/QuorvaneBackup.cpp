@@ -7,10 +7,12 @@
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/CategoryViews.h"
+#include "viewing/ContactNames.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <cstdio>
@@ -72,6 +74,9 @@ void Quorvane::SelectBlackBerryAction() {
     else
         prepared = BackupOpening::PrepareBackupFile(chosen, BackupOpening::workFolder());
 
+    // A read still running keeps delivering the backup it reads; any other opening replaces what is shown.
+    if (prepared.failure != BackupOpening::OpeningFailure::ReadStillRunning)
+        forgetBackupRecords();
     if (prepared.failure == BackupOpening::OpeningFailure::None) {
         bbScanThread->setNumberWriter([this](int number, const QString& text) { writeNumber(number, text); });
         bbScanThread->path = prepared.path;
@@ -83,6 +88,82 @@ void Quorvane::SelectBlackBerryAction() {
     showPage(ui.Resultframe);
     showBackupBody(ui.ScanFrame);
     centreWindow();
+}
+
+void Quorvane::setUpDetailPanes() {
+    if (m_contactMoreLabel)
+        return;
+    const auto selectable = [](QLabel* label) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    };
+    for (QLabel* label :
+         {ui.ContactNamelab, ui.Contacttitlelab, ui.contactCompanylab, ui.MessagaeContent, ui.noteContentlab})
+        selectable(label);
+
+    // The contact's numbers, addresses and further fields in one scrolling column below the picture, so
+    // that a long value takes the lines it needs; the fixed one-line labels it stands for keep their texts
+    // and give way to it.
+    auto* area = new QScrollArea(ui.ContactFrame);
+    area->setObjectName(QStringLiteral("contactDetailArea"));
+    area->setGeometry(590, 125, 255, 305);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_contactMoreLabel = new QLabel;
+    m_contactMoreLabel->setObjectName(QStringLiteral("contactDetaillab"));
+    m_contactMoreLabel->setFont(ui.contactNotelab->font());
+    selectable(m_contactMoreLabel);
+    area->setWidget(m_contactMoreLabel);
+    area->show();
+    for (QLabel* label : {ui.contactPhoneNumlab, ui.contactWorkCall, ui.contactMoblieCalllab,
+                          ui.contactEmaillab, ui.contactPinNumlab, ui.contactHomePagelab,
+                          ui.contactAddresslab, ui.contactBirthdaylab, ui.contactNotelab})
+        label->hide();
+
+    m_messageDetailsLabel = new QLabel(ui.MessageFrame);
+    m_messageDetailsLabel->setObjectName(QStringLiteral("messageDetailslab"));
+    m_messageDetailsLabel->setGeometry(640, 240, 201, 185);
+    m_messageDetailsLabel->setFont(ui.MessagaeContent->font());
+    selectable(m_messageDetailsLabel);
+    m_messageDetailsLabel->show();
+}
+
+void Quorvane::forgetBackupRecords() {
+    qDeleteAll(*callLogList);
+    callLogList->clear();
+    qDeleteAll(*contactList);
+    contactList->clear();
+    qDeleteAll(*smsList);
+    smsList->clear();
+    qDeleteAll(*mmsList);
+    mmsList->clear();
+    qDeleteAll(*noteList);
+    noteList->clear();
+    qDeleteAll(*calendarList);
+    calendarList->clear();
+    qDeleteAll(*contentList);
+    contentList->clear();
+    for (QTableWidget* table :
+         {ui.contantTableWidget, ui.messageTableWidget, ui.noteTableWidget, ui.caldTableWidget,
+          ui.MMSTableWidget, ui.callTableWidget, ui.ContentTableWidget})
+        table->setRowCount(0);
+    for (QLabel* label : {ui.ContactNamelab, ui.Contacttitlelab, ui.contactCompanylab, ui.contactPhoneNumlab,
+                          ui.contactWorkCall, ui.contactMoblieCalllab, ui.contactEmaillab,
+                          ui.contactPinNumlab, ui.contactHomePagelab, ui.contactAddresslab,
+                          ui.contactBirthdaylab, ui.contactNotelab, ui.MessagaeContent, ui.noteContentlab})
+        label->clear();
+    if (m_contactMoreLabel) {
+        m_contactMoreLabel->clear();
+        m_messageDetailsLabel->clear();
+    }
+    ui.ContactImagelab->clear();
+    ui.ContentImage->clear();
+    ui.progressBar->setValue(0);
+    ui.SaveButton->setToolTip(QString());
 }
 
 void Quorvane::ClickSaveAction() {
@@ -172,6 +253,12 @@ void Quorvane::ClickedContactTabelWidget(QTableWidgetItem* item) {
     ui.contactAddresslab->setText(pane.address);
     ui.contactBirthdaylab->setText(pane.birthday);
     ui.contactNotelab->setText(pane.note);
+    setUpDetailPanes();
+    const QStringList lines =
+        QStringList{pane.homePhone, pane.workPhone, pane.mobilePhone, pane.email, pane.pinNumber,
+                    pane.homePage,  pane.address,   pane.birthday,    pane.note} +
+        CategoryViews::contactMoreLines(contact);
+    m_contactMoreLabel->setText(lines.join(QLatin1Char('\n')));
     ui.ContactImagelab->setPixmap(QPixmap::fromImage(CategoryViews::contactPicture(contact)));
 }
 
@@ -180,6 +267,8 @@ void Quorvane::ClickMessageTabelWidget(QTableWidgetItem* item) {
     if (index < 0)
         return;
     ui.MessagaeContent->setText(smsList->at(index)->content);
+    setUpDetailPanes();
+    m_messageDetailsLabel->setText(CategoryViews::messageDetails(*smsList->at(index)));
 }
 
 void Quorvane::ClickNoteTabelWidget(QTableWidgetItem* item) {
@@ -216,6 +305,9 @@ void Quorvane::singalProgressHandle(int value) {
 }
 
 void Quorvane::signalFinishHandle() {
+    // Messages and calls hold only numbers; the address book says whose they are once all is read.
+    resolveContactNames(BackupRecords{*callLogList, *contactList, *smsList, *mmsList, *noteList,
+                                      *calendarList, *contentList});
     // The problem line stays in sight; the category buttons show what was read.
     if (m_scanProblemShown)
         return;

@@ -31,11 +31,28 @@ constexpr quint16 EndMarkerId = 0xFFFF;
 constexpr int FieldLengthWidth = 2;
 constexpr qint64 FieldHeaderSize = 3;
 
-// SMS field 1 (the message header): direction at data offset 0, u64 milliseconds at 13, coding at 29.
+// SMS field 1 (the message header): direction at data offset 0 (1 received, 0 sent or draft), the u32
+// status at 5, u64 milliseconds since 1970 UTC at 13 (logged by the handset: received or sent) and at 21
+// (the service centre's time), the coding at 29.
 constexpr qint64 SmsDirectionOffset = 0;
+constexpr qint64 SmsStatusOffset = 5;
 constexpr qint64 SmsTimestampOffset = 13;
+constexpr qint64 SmsServiceCentreTimeOffset = 21;
 constexpr qint64 SmsCodingOffset = 29;
+constexpr quint8 SmsCodingGsm = 0; // GSM 03.38 default alphabet, one septet per byte
 constexpr quint8 SmsCodingUcs2 = 2;
+// Values of the status word.
+constexpr quint32 SmsStatusReceived = 0x7FF;
+constexpr quint32 SmsStatusSendError = 0x1FFF;
+constexpr quint32 SmsStatusDelivered = 0x3FFFFF;
+constexpr quint32 SmsStatusSent = 0x1FFFFFF;
+constexpr quint32 SmsStatusWaiting = 0x7FFFFFF;
+constexpr quint32 SmsStatusDraft = 0x7FFFFFFF;
+
+// Calendar times count minutes from 1900-01-01 00:00 UTC; 25567 days lie between then and 1970.
+constexpr qint64 Minutes1900To1970 = 25567LL * 24 * 60;
+// The last millisecond of the year 9999: a stored time past it is no date any handset wrote.
+constexpr qint64 LastMillisecond = 253402300799999LL;
 // SMS field 2 (the address) starts with 4 bytes that are not part of the number.
 constexpr qint64 SmsAddressPrefix = 4;
 
@@ -48,8 +65,10 @@ constexpr qint64 CalendarSkipAfterType5 = 7;
 // file's 8-byte size.
 constexpr qint64 SizeChunkLength = 8;
 
-// The most pixels a contact photo may claim (4096 x 4096).
+// The most pixels a contact photo may claim (4096 x 4096), and the longest side of the picture a contact
+// keeps (a larger one is scaled down to it; its bytes stay whole for the export).
 constexpr qint64 MaxPhotoPixels = 4096 * 4096;
+constexpr int MaxPhotoSide = 512;
 
 // The most bytes one node's data may hold: a byte array is indexed by a signed 32-bit int.
 constexpr int MaxNodeBytes = 0x7fff0000;

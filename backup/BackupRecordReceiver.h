@@ -19,6 +19,23 @@ namespace Backup {
 
 struct ReadOutcome;
 
+// The databases we decode, found by their exact stored names.
+enum class BackupDatabase {
+    Unknown,
+    CallLog,
+    Contact,
+    Sms,
+    Mms,
+    Memo,
+    Calendar,
+    ContentStore,
+    Message,
+    PinMessage,
+    SavedMessage,
+    Task,
+    Bookmark,
+};
+
 class BackupRecordReceiver {
   public:
     virtual ~BackupRecordReceiver() = default;
@@ -43,6 +60,11 @@ class BackupRecordReceiver {
     virtual void readEnded(const ReadOutcome& outcome) { (void)outcome; }
     // A file of a database folder could not be opened; the folder read goes on.
     virtual void fileUnreadable(const QString& path) { (void)path; }
+    // Records of a database the receiver does not want are walked past undecoded.
+    virtual bool wantsDatabase(BackupDatabase database) const {
+        (void)database;
+        return true;
+    }
 };
 
 // A receiver that handles every kind of node alike: Derived has a template member

@@ -1,5 +1,7 @@
 #include "backup/FieldDecoding.h"
 
+#include "backup/GsmAlphabet.h"
+
 #include <QTextCodec>
 #include <QtEndian>
 
@@ -115,13 +117,67 @@ QString decodeUtf16BE(const char* data, qsizetype size) {
         return out;
     const qsizetype units = size / 2;
     out.reserve(int(units));
+    const auto unitAt = [&](qsizetype i) { return i < units ? qFromBigEndian<quint16>(data + 2 * i) : 0; };
     for (qsizetype i = 0; i < units; ++i) {
-        const ushort unit = qFromBigEndian<quint16>(data + 2 * i);
+        const ushort unit = unitAt(i);
         if (unit == 0)
             break;
-        out.append(QChar(unit));
+        if (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(unitAt(i + 1))) {
+            out.append(QChar(unit));
+            out.append(QChar(unitAt(++i)));
+        } else if (QChar::isSurrogate(unit)) {
+            out.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            out.append(QChar(unit));
+        }
     }
     return out;
+}
+
+bool isGsmSeptets(const char* data, qsizetype size) {
+    return isAscii(data, size);
+}
+
+QString decodeGsm7(const char* data, qsizetype size) {
+    QString out("");
+    if (!data || size <= 0 || !isGsmSeptets(data, size))
+        return out;
+    while (size > 0 && data[size - 1] == '\0')
+        --size;
+    out.reserve(int(size));
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint8 septet = quint8(data[i]);
+        if (septet != Gsm::Escape) {
+            out.append(QChar(Gsm::Basic[septet]));
+            continue;
+        }
+        // An escape at the very end leads nowhere and shows nothing.
+        if (++i >= size)
+            break;
+        const quint8 next = quint8(data[i]);
+        char16_t character = Gsm::Basic[next];
+        for (const Gsm::Extension& extension : Gsm::Extended) {
+            if (extension.septet == next)
+                character = extension.character;
+        }
+        out.append(QChar(character));
+    }
+    return out;
+}
+
+QString readUtf8FieldText(const char* data, qsizetype size) {
+    if (!data || size <= 0)
+        return QString("");
+    if (data[0] == '\0') {
+        ++data;
+        --size;
+    }
+    const void* nul = std::memchr(data, 0, size_t(size));
+    if (nul)
+        size = static_cast<const char*>(nul) - data;
+    if (size <= 0)
+        return QString("");
+    return stripHtml(QString::fromUtf8(data, int(size)));
 }
 
 QString readFieldText(const char* data, qsizetype size) {

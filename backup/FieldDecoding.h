@@ -29,8 +29,18 @@ inline QString decodeText(const QByteArray& data) {
 // Whether size bytes are well-formed UTF-8 (plain ASCII is).
 bool isValidUtf8(const char* data, qsizetype size);
 
-// UTF-16 big-endian text up to the first NUL character (an odd last byte is dropped).
+// UTF-16 big-endian text up to the first NUL character (an odd last byte is dropped). A surrogate that
+// is not half of a pair becomes U+FFFD, so the text stays valid UTF-16 and encodes without loss.
 QString decodeUtf16BE(const char* data, qsizetype size);
+
+// GSM 03.38 default-alphabet text, one septet per byte, escapes to the extension table included. Trailing
+// zero bytes are padding, not '@'. Empty when a byte is 0x80 or more (the bytes are no septets).
+bool isGsmSeptets(const char* data, qsizetype size);
+QString decodeGsm7(const char* data, qsizetype size);
+
+// The text of a high-bit text field (type t + 0x80): one NUL byte, then UTF-8 up to the next NUL byte,
+// then stripHtml. Invalid UTF-8 gives U+FFFD; the Windows-1252 fallback of plain fields does not apply.
+QString readUtf8FieldText(const char* data, qsizetype size);
 
 // The field text rule: decodeText, then stripHtml. A field of length 0 gives the empty string.
 QString readFieldText(const char* data, qsizetype size);

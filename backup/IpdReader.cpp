@@ -61,6 +61,12 @@ Progress progressFor(BackupDatabase database) {
     return {0, 0};
 }
 
+template <typename Node>
+void handOver(Node* node, void (BackupRecordReceiver::*deliver)(Node*), BackupRecordReceiver& receiver) {
+    if (node)
+        (receiver.*deliver)(node);
+}
+
 QString readName(const ByteCursor& file, qint64 offset, qint64 length) {
     const qint64 inside = file.available(offset, length);
     if (inside <= 0)
@@ -116,28 +122,31 @@ void IpdReader::released() {
 void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qint64 fieldBytes,
                              bool wholeFile, BackupRecordReceiver& receiver) {
     const qint64 start = m_position;
+    // A record without any field holds nothing and gives no node (a zero-filled file would otherwise
+    // turn every 6 bytes into an empty entry); its progress is reported all the same.
     switch (database) {
     case BackupDatabase::CallLog:
-        receiver.callLogNode(decodeCallLogRecord(file, start, fieldBytes));
+        handOver(decodeCallLogRecord(file, start, fieldBytes), &BackupRecordReceiver::callLogNode, receiver);
         break;
     case BackupDatabase::Contact:
-        receiver.contactNode(decodeContactRecord(file, start, fieldBytes));
+        handOver(decodeContactRecord(file, start, fieldBytes), &BackupRecordReceiver::contactNode, receiver);
         break;
     case BackupDatabase::Sms:
-        receiver.smsNode(decodeSmsRecord(file, start, fieldBytes));
+        handOver(decodeSmsRecord(file, start, fieldBytes), &BackupRecordReceiver::smsNode, receiver);
         break;
     case BackupDatabase::Mms:
-        receiver.mmsNode(decodeMmsRecord(file, start, fieldBytes));
+        handOver(decodeMmsRecord(file, start, fieldBytes), &BackupRecordReceiver::mmsNode, receiver);
         break;
     case BackupDatabase::Memo:
-        receiver.memoNode(decodeMemoRecord(file, start, fieldBytes));
+        handOver(decodeMemoRecord(file, start, fieldBytes), &BackupRecordReceiver::memoNode, receiver);
         break;
     case BackupDatabase::Calendar:
-        receiver.calendarNode(decodeCalendarRecord(file, start, fieldBytes));
+        handOver(decodeCalendarRecord(file, start, fieldBytes), &BackupRecordReceiver::calendarNode,
+                 receiver);
         break;
     case BackupDatabase::ContentStore:
-        if (PRBlackBerryContentNode* node = decodeContentStoreRecord(file, start, fieldBytes))
-            receiver.contentNode(node);
+        handOver(decodeContentStoreRecord(file, start, fieldBytes), &BackupRecordReceiver::contentNode,
+                 receiver);
         break;
     case BackupDatabase::Message:
         receiver.mailNode(decodeMessageRecord(file, start, fieldBytes, MessageKind::Email));
@@ -231,7 +240,8 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
         entry.id = i;
         entry.name = readName(file, m_position, length);
         m_position += length;
-        m_databaseKinds.append(backupDatabaseForName(entry.name));
+        const BackupDatabase kind = backupDatabaseForName(entry.name);
+        m_databaseKinds.append(receiver.wantsDatabase(kind) ? kind : BackupDatabase::Unknown);
         m_databaseTable.append(entry);
     }
     if (m_position > file.size() || file.ranOut()) {
@@ -256,7 +266,7 @@ void IpdReader::readDatabaseFile(const ByteCursor& file, BackupRecordReceiver& r
         return;
     }
     const BackupDatabase database = backupDatabaseForName(name);
-    if (database == BackupDatabase::Unknown)
+    if (database == BackupDatabase::Unknown || !receiver.wantsDatabase(database))
         return;
     readRecords(file, database, false, receiver);
 }

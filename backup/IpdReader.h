@@ -17,22 +17,6 @@
 
 namespace Backup {
 
-// The databases we decode, found by their exact stored names.
-enum class BackupDatabase {
-    Unknown,
-    CallLog,
-    Contact,
-    Sms,
-    Mms,
-    Memo,
-    Calendar,
-    ContentStore,
-    Message,
-    PinMessage,
-    SavedMessage,
-    Task,
-    Bookmark,
-};
 BackupDatabase backupDatabaseForName(const QString& name);
 
 // What a read made of a backup: whether it read to the end, where the file stopped making sense and how

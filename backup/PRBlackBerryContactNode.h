@@ -2,8 +2,10 @@
 // A plain value holder: filled by its decoder on the scan thread, read-only once emitted.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class PRBlackBerryContactNode {
   public:
@@ -11,6 +13,7 @@ class PRBlackBerryContactNode {
     QString getCompany() const { return company; }
     QString getTitle() const { return title; }
     QImage getPhoto() const { return photo; }
+    QByteArray getPhotoData() const { return photoData; }
     QString getEmail() const { return email; }
     QString getPhoneNumber() const { return phoneNumber; }
     QString getWorkPhone() const { return workPhone; }
@@ -25,11 +28,32 @@ class PRBlackBerryContactNode {
     QString getBirthday() const { return birthday; }
     QString getHomePage() const { return homePage; }
     QString getNote() const { return note; }
+    QString getFirstName() const { return firstName; }
+    QString getLastName() const { return lastName; }
+    QString getNickname() const { return nickname; }
+    QString getMobilePhone2() const { return mobilePhone2; }
+    QString getOtherPhone() const { return otherPhone; }
+    QString getPager() const { return pager; }
+    QString getFax() const { return fax; }
+    QString getHomeFax() const { return homeFax; }
+    QString getHomeAddress1() const { return homeAddress1; }
+    QString getHomeAddress2() const { return homeAddress2; }
+    QString getHomeAddress3() const { return homeAddress3; }
+    QString getHomeCity() const { return homeCity; }
+    QString getHomeProvince() const { return homeProvince; }
+    QString getHomePostalCode() const { return homePostalCode; }
+    QString getHomeCountry() const { return homeCountry; }
+    QString getCategories() const { return categories; }
+    QString getAnniversary() const { return anniversary; }
+    QStringList getPhoneNumbers() const { return phoneNumbers; }
 
     QString name = QStringLiteral("");
     QString company = QStringLiteral("");
     QString title = QStringLiteral("");
+    // The picture to show, at most 512 pixels a side.
     QImage photo;
+    // The picture's bytes as stored (empty when they do not decode).
+    QByteArray photoData;
     QString email = QStringLiteral("");
     QString phoneNumber = QStringLiteral("");
     QString workPhone = QStringLiteral("");
@@ -44,4 +68,27 @@ class PRBlackBerryContactNode {
     QString birthday = QStringLiteral("");
     QString homePage = QStringLiteral("");
     QString note = QStringLiteral("");
+    // The first and the second name field as they are stored (name joins them, later part first).
+    QString firstName = QStringLiteral("");
+    QString lastName = QStringLiteral("");
+    QString nickname = QStringLiteral("");
+    // Further numbers; repeated ones are joined like the other number groups.
+    QString mobilePhone2 = QStringLiteral("");
+    QString otherPhone = QStringLiteral("");
+    QString pager = QStringLiteral("");
+    QString fax = QStringLiteral("");
+    QString homeFax = QStringLiteral("");
+    // The home address, as separate parts (address to address5 are the work address).
+    QString homeAddress1 = QStringLiteral("");
+    QString homeAddress2 = QStringLiteral("");
+    QString homeAddress3 = QStringLiteral("");
+    QString homeCity = QStringLiteral("");
+    QString homeProvince = QStringLiteral("");
+    QString homePostalCode = QStringLiteral("");
+    QString homeCountry = QStringLiteral("");
+    QString categories = QStringLiteral("");
+    QString anniversary = QStringLiteral("");
+    // Every telephone number of the contact one by one, in file order (not the fax numbers), for matching
+    // the numbers of messages and calls.
+    QStringList phoneNumbers;
 };

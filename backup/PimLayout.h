@@ -24,9 +24,7 @@ constexpr qint64 MessageAddressPrefix = 8;
 // The HTML body field starts with 97 bytes before its text.
 constexpr qint64 MessageHtmlPrefix = 97;
 
-// Task due dates count minutes from 1900-01-01 00:00 UTC; 0xFFFFFFFF means none.
-constexpr qint64 Minutes1900To1970 = 36816480;
-constexpr quint32 NoMinutes = 0xFFFFFFFF;
+// Task due dates count minutes from 1900-01-01 00:00 UTC, as calendar times do (BackupLayout.h).
 
 // Bookmark properties field 0x11: a 6-byte id section (a code byte, a 4-byte id, an index byte), then
 // sections led by a code byte. Name (0x04) and icon (0x05): a "present" byte, a 2-byte big-endian size,

@@ -19,9 +19,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
-
 #include <memory>
 
 namespace Backup {
@@ -30,21 +30,25 @@ namespace {
 
 using namespace Layout;
 
-// One field as the walk finds it: its type, where its data starts and how long it claims to be.
+// One field as the walk finds it: its type, where its data starts and how many of its bytes lie inside its
+// record.
 struct Field {
     const ByteCursor& file;
     quint8 type;
     qint64 offset;
     qint64 length;
+    // A high-bit text type (t + 0x80) seen as t: its data is a NUL byte and UTF-8.
+    bool utf8 = false;
 
-    // The field text rule. Bytes past the end of the file read as zero bytes, and a zero byte ends a
-    // text, so only the part inside the file needs decoding.
+    // The field text rule (or the high-bit one). Bytes past the end of the file read as zero bytes, and a
+    // zero byte ends a text, so only the part inside the file needs decoding.
     QString text(qint64 skip = 0) const {
         const qint64 n = length - skip;
         const qint64 inside = file.available(offset + skip, n);
         if (inside <= 0)
             return QString("");
-        return readFieldText(reinterpret_cast<const char*>(file.at(offset + skip, inside)), inside);
+        const char* data = reinterpret_cast<const char*>(file.at(offset + skip, inside));
+        return utf8 ? readUtf8FieldText(data, inside) : readFieldText(data, inside);
     }
     // The raw bytes, those past the end of the file as zero bytes.
     QByteArray raw() const { return file.bytes(offset, length); }
@@ -68,35 +72,166 @@ struct Field {
         return bytes;
     }
     quint8 firstByte() const { return length > 0 ? file.u8(offset) : 0; }
+    // Unsigned little-endian value of the first n bytes; 0 when the field is shorter.
+    quint64 number(int n) const { return length >= n ? file.uintLE(offset, n) : 0; }
     // The type as one database's field numbers; numbers the database does not name fall to default.
     template <typename Kind> Kind is() const { return Kind(type); }
 };
 
-// The common field walk. apply(field) returns how many extra bytes to skip after the field's data.
-template <typename Apply>
-void walkFields(const ByteCursor& file, qint64 start, qint64 fieldBytes, Apply apply) {
+// The field types of each database that hold text, which are the ones that also come with the high bit set.
+bool holdsText(CallLogField type) {
+    return type == CallLogField::Number || type == CallLogField::Name || type == CallLogField::NameAlt;
+}
+bool holdsText(ContactField type) {
+    switch (type) {
+    case ContactField::Email:
+    case ContactField::Fax:
+    case ContactField::WorkPhone:
+    case ContactField::HomePhone:
+    case ContactField::MobilePhone:
+    case ContactField::Pager:
+    case ContactField::Pin:
+    case ContactField::WorkPhone2:
+    case ContactField::HomePhone2:
+    case ContactField::OtherPhone:
+    case ContactField::MobilePhone2:
+    case ContactField::HomeFax:
+    case ContactField::Name:
+    case ContactField::Company:
+    case ContactField::Address:
+    case ContactField::Address1b:
+    case ContactField::Address2:
+    case ContactField::Address3:
+    case ContactField::Address5:
+    case ContactField::Address4:
+    case ContactField::HomePage:
+    case ContactField::Title:
+    case ContactField::Categories:
+    case ContactField::HomeAddress1:
+    case ContactField::HomeAddress2:
+    case ContactField::HomeAddress3:
+    case ContactField::Note:
+    case ContactField::HomeCity:
+    case ContactField::HomeProvince:
+    case ContactField::HomePostalCode:
+    case ContactField::HomeCountry:
+    case ContactField::Birthday:
+    case ContactField::Anniversary:
+    case ContactField::Nickname:
+        return true;
+    case ContactField::HeaderEnd:
+    case ContactField::Photo:
+        break;
+    }
+    return false;
+}
+bool holdsText(SmsField type) {
+    return type == SmsField::Address || type == SmsField::Body;
+}
+bool holdsText(MmsField type) {
+    return type == MmsField::PartName || type == MmsField::Address || type == MmsField::FurtherAddress;
+}
+bool holdsText(MemoField type) {
+    return type == MemoField::Title || type == MemoField::Body;
+}
+bool holdsText(CalendarField type) {
+    return type == CalendarField::Subject || type == CalendarField::Information ||
+           type == CalendarField::Location;
+}
+bool holdsText(ContentStoreField type) {
+    return type == ContentStoreField::FileName;
+}
+bool holdsText(MessageField type) {
+    return type == MessageField::Subject || type == MessageField::Body || type == MessageField::Attachment;
+}
+bool holdsText(TaskField type) {
+    return type == TaskField::Title || type == TaskField::Notes || type == TaskField::Categories;
+}
+// The properties and address fields are structures, not texts.
+bool holdsText(BookmarkField) {
+    return false;
+}
+
+// Where the first field of the given type starts inside the field area, or -1.
+qint64 firstFieldOfType(const ByteCursor& file, qint64 start, qint64 fieldBytes, quint8 wanted) {
+    const qint64 end = qMin(fieldBytes, file.size() - start);
+    for (qint64 o = 0; o < end;) {
+        const qint64 length = file.u16le(start + o);
+        if (file.u8(start + o + FieldLengthWidth) == wanted)
+            return o;
+        o += FieldHeaderSize + length;
+    }
+    return -1;
+}
+
+// The common field walk; returns how many fields the record holds. apply(field) returns how many extra
+// bytes to skip after the field's data.
+//
+// headerSkip > 0 marks the wrapped records of the "- All" databases: their fields up to the first type 5
+// describe the list, not the entry, and feed nothing; after that type 5 the walk steps headerSkip bytes
+// further, into the wrapper. A record without a type 5 is walked as it stands.
+template <typename Kind, typename Apply>
+int walkFields(const ByteCursor& file, qint64 start, qint64 fieldBytes, Apply apply, qint64 headerSkip = 0) {
     // Past the end of the file every field would read as an empty field of type 0, which no decoder acts
     // on; stopping at the end of the file gives the same node and bounds the walk by the file, whatever
     // length the record claims.
     const qint64 end = qMin(fieldBytes, file.size() - start);
+    const qint64 headerEnd =
+        headerSkip > 0 ? firstFieldOfType(file, start, fieldBytes, quint8(WrappedHeaderField::End)) : -1;
+    int fields = 0;
     qint64 o = 0;
     while (o < end) {
+        const qint64 fieldStart = o;
         const qint64 length = file.u16le(start + o);
         o += FieldLengthWidth;
         const quint8 type = file.u8(start + o);
         o += 1;
-        const qint64 extra = apply(Field{file, type, start + o, length});
-        o += length + extra;
+        ++fields;
+        if (fieldStart < headerEnd) {
+            o += length;
+            continue;
+        }
+        if (fieldStart == headerEnd) {
+            o += length + headerSkip;
+            continue;
+        }
+        // A field cannot hold more than its record: a length that claims more would read on into the
+        // records that follow (and copy them once for every such field).
+        const qint64 inside = qMin(length, qMax<qint64>(fieldBytes - o, 0));
+        Field field{file, type, start + o, inside};
+        if ((type & Utf8TextTypeFlag) && holdsText(Kind(type & ~Utf8TextTypeFlag))) {
+            field.type = quint8(type & ~Utf8TextTypeFlag);
+            field.utf8 = true;
+        }
+        o += length + apply(field);
     }
+    return fields;
 }
 
-// Puts a later value in front of what a field holds, with a separator, so that separate values stay
-// separate ("222, 111" rather than "222111"). An empty value adds nothing.
-void prepend(QString& target, const QString& value, const QString& separator) {
-    if (value.isEmpty())
-        return;
-    target = target.isEmpty() ? value : value + separator + target;
-}
+// Parts of a repeated field, joined once when the record is done: joining as they come would copy the
+// whole text again for every further part.
+class Parts {
+  public:
+    void add(const QString& value) { m_parts.append(value); }
+    void addNonEmpty(const QString& value) {
+        if (!value.isEmpty())
+            m_parts.append(value);
+    }
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    QString inFileOrder(const QString& separator) const {
+        return m_parts.isEmpty() ? QString("") : m_parts.join(separator);
+    }
+    // Later values in front, so that "222, 111" shows the number stored last first.
+    QString laterFirst(const QString& separator) const {
+        QStringList reversed;
+        reversed.reserve(m_parts.size());
+        std::copy(m_parts.crbegin(), m_parts.crend(), std::back_inserter(reversed));
+        return reversed.isEmpty() ? QString("") : reversed.join(separator);
+    }
+
+  private:
+    QStringList m_parts;
+};
 
 // Appends a data chunk unless the bytes would outgrow what one byte array can hold (files past 2 GiB).
 void appendChunk(QByteArray& data, const Field& f) {
@@ -107,15 +242,67 @@ void appendChunk(QByteArray& data, const Field& f) {
 
 // A contact picture is a few hundred pixels a side. An image header that claims far more would make the
 // decoder allocate the whole picture up front, gigabytes from a field of at most 64 KB, so it is not decoded.
-QImage decodePhoto(const QByteArray& bytes) {
+// Only formats whose header states the size the decoder will allocate are read: an icon file, for one,
+// states the size of its directory entry while the PNG inside it may be of any size. The node keeps the
+// picture's bytes (for the export) and a picture small enough to show, not the whole decoded image.
+struct Photo {
+    QImage thumbnail;
+    QByteArray bytes;
+};
+
+Photo decodePhoto(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    static const QByteArray sizedFormats[] = {"png", "jpeg", "jpg", "bmp", "gif"};
+    if (std::find(std::begin(sizedFormats), std::end(sizedFormats), format) == std::end(sizedFormats))
+        return {};
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxPhotoPixels)
-        return QImage();
-    return reader.read();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPhotoPixels)
+        return {};
+    if (size.width() > MaxPhotoSide || size.height() > MaxPhotoSide)
+        reader.setScaledSize(size.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return {image, bytes};
+}
+
+// A time in milliseconds since 1970-01-01 UTC; invalid for 0 (not stored) and for times past the year 9999.
+QDateTime utcTime(qint64 milliseconds) {
+    if (milliseconds == 0 || milliseconds > LastMillisecond || milliseconds < -Minutes1900To1970 * 60000)
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+}
+
+QDateTime utcTimeFromMilliseconds(quint64 milliseconds) {
+    return milliseconds > quint64(LastMillisecond) ? QDateTime() : utcTime(qint64(milliseconds));
+}
+
+// Minutes since 1900-01-01 00:00 UTC; 0 means no time.
+QDateTime utcTimeFromMinutes1900(quint32 minutes) {
+    if (minutes == 0)
+        return QDateTime();
+    return utcTime((qint64(minutes) - Minutes1900To1970) * 60000);
+}
+
+QString smsStatus(quint32 status) {
+    switch (status) {
+    case SmsStatusReceived:
+        return QStringLiteral("received");
+    case SmsStatusSendError:
+        return QStringLiteral("failed");
+    case SmsStatusDelivered:
+    case SmsStatusSent:
+    case SmsStatusWaiting:
+        return QStringLiteral("sent");
+    case SmsStatusDraft:
+        return QStringLiteral("draft");
+    default:
+        return QString("");
+    }
 }
 
 const QString listSeparator = QStringLiteral(", ");
@@ -125,19 +312,24 @@ const QString nameSeparator = QStringLiteral(" ");
 
 PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryCallNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    Parts name;
+    const int fields = walkFields<CallLogField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<CallLogField>()) {
         case CallLogField::Number:
             node->phoneNumber = f.text();
             break;
         case CallLogField::Name:
         case CallLogField::NameAlt:
-            node->name = node->name + QLatin1Char(' ') + f.text();
+            name.add(f.text());
             break;
         case CallLogField::Duration:
             // The duration is a little-endian count of seconds; reading only its first byte would turn
             // 300 seconds into 44.
-            node->duration = formatDuration(readUIntLE(file, f.offset, int(qMin<qint64>(f.length, 4))));
+            node->durationSeconds = readUIntLE(file, f.offset, int(qMin<qint64>(f.length, 4)));
+            node->duration = formatDuration(node->durationSeconds);
+            break;
+        case CallLogField::Timestamp:
+            node->dateTime = utcTimeFromMilliseconds(f.number(8));
             break;
         case CallLogField::CallType: {
             const quint8 b = f.firstByte();
@@ -156,19 +348,45 @@ PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, 
         }
         return 0;
     });
+    if (fields == 0)
+        return nullptr;
+    // Each part stands behind one blank, so a filled name begins with a blank.
+    if (!name.isEmpty())
+        node->name = nameSeparator + name.inFileOrder(nameSeparator);
     return node.release();
 }
 
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryContactNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    Parts name, work, home, mobile, address, mobile2, other, pager, fax, homeFax;
+    const Parts* mainNumber = nullptr;
+    int nameFields = 0;
+    const auto number = [&](Parts& group, const Field& f, bool isMain) {
+        const QString value = f.text();
+        group.addNonEmpty(value);
+        if (!value.isEmpty())
+            node->phoneNumbers.append(value);
+        if (isMain)
+            mainNumber = &group;
+    };
+    const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
-        case ContactField::Photo:
-            node->photo = decodePhoto(f.raw());
+        case ContactField::Photo: {
+            Photo photo = decodePhoto(f.raw());
+            node->photo = photo.thumbnail;
+            node->photoData = photo.bytes;
             break;
-        case ContactField::Name:
-            prepend(node->name, f.text(), nameSeparator);
+        }
+        case ContactField::Name: {
+            const QString part = f.text();
+            name.addNonEmpty(part);
+            if (nameFields == 0)
+                node->firstName = part;
+            else if (nameFields == 1)
+                node->lastName = part;
+            ++nameFields;
             break;
+        }
         case ContactField::Company:
             node->company = f.text();
             break;
@@ -180,24 +398,36 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
             break;
         case ContactField::WorkPhone:
         case ContactField::WorkPhone2:
-            prepend(node->workPhone, f.text(), listSeparator);
-            node->phoneNumber = node->workPhone;
+            number(work, f, true);
             break;
         case ContactField::HomePhone:
         case ContactField::HomePhone2:
-            prepend(node->homePhone, f.text(), listSeparator);
-            node->phoneNumber = node->homePhone;
+            number(home, f, true);
             break;
         case ContactField::MobilePhone:
-            prepend(node->mobilePhone, f.text(), listSeparator);
-            node->phoneNumber = node->mobilePhone;
+            number(mobile, f, true);
+            break;
+        case ContactField::MobilePhone2:
+            number(mobile2, f, false);
+            break;
+        case ContactField::OtherPhone:
+            number(other, f, false);
+            break;
+        case ContactField::Pager:
+            number(pager, f, false);
+            break;
+        case ContactField::Fax:
+            fax.addNonEmpty(f.text());
+            break;
+        case ContactField::HomeFax:
+            homeFax.addNonEmpty(f.text());
             break;
         case ContactField::Pin:
             node->pinNumber = f.text();
             break;
         case ContactField::Address:
         case ContactField::Address1b:
-            prepend(node->address, f.text(), listSeparator);
+            address.addNonEmpty(f.text());
             break;
         case ContactField::Address2:
             node->address2 = f.text();
@@ -211,8 +441,38 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
         case ContactField::Address5:
             node->address5 = f.text();
             break;
+        case ContactField::HomeAddress1:
+            node->homeAddress1 = f.text();
+            break;
+        case ContactField::HomeAddress2:
+            node->homeAddress2 = f.text();
+            break;
+        case ContactField::HomeAddress3:
+            node->homeAddress3 = f.text();
+            break;
+        case ContactField::HomeCity:
+            node->homeCity = f.text();
+            break;
+        case ContactField::HomeProvince:
+            node->homeProvince = f.text();
+            break;
+        case ContactField::HomePostalCode:
+            node->homePostalCode = f.text();
+            break;
+        case ContactField::HomeCountry:
+            node->homeCountry = f.text();
+            break;
         case ContactField::Birthday:
             node->birthday = f.text();
+            break;
+        case ContactField::Anniversary:
+            node->anniversary = f.text();
+            break;
+        case ContactField::Nickname:
+            node->nickname = f.text();
+            break;
+        case ContactField::Categories:
+            node->categories = f.text();
             break;
         case ContactField::HomePage:
             node->homePage = f.text();
@@ -221,23 +481,38 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
             node->note = f.text();
             break;
         case ContactField::HeaderEnd:
-            // The last header field; the walk steps over the wrapper field's header into its field list.
-            return ContactSkipAfterType5;
-        default:
             break;
         }
         return 0;
-    });
+    };
+    // After the header's type 5 the walk steps over the wrapper field's header into its field list.
+    if (walkFields<ContactField>(file, start, fieldBytes, apply, ContactSkipAfterType5) == 0)
+        return nullptr;
+    node->name = name.laterFirst(nameSeparator);
+    node->workPhone = work.laterFirst(listSeparator);
+    node->homePhone = home.laterFirst(listSeparator);
+    node->mobilePhone = mobile.laterFirst(listSeparator);
+    // The main number is the group that a number field extended last.
+    if (mainNumber)
+        node->phoneNumber = mainNumber->laterFirst(listSeparator);
+    node->address = address.laterFirst(listSeparator);
+    node->mobilePhone2 = mobile2.laterFirst(listSeparator);
+    node->otherPhone = other.laterFirst(listSeparator);
+    node->pager = pager.laterFirst(listSeparator);
+    node->fax = fax.laterFirst(listSeparator);
+    node->homeFax = homeFax.laterFirst(listSeparator);
     return node.release();
 }
 
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerrySMSMessageNode>();
-    quint8 coding = 0;
+    int headerCoding = -1;
+    int optionsCoding = -1;
     bool haveBody = false;
+    bool bodyUtf8 = false;
     qint64 bodyOffset = 0;
     qint64 bodyLength = 0;
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    const int fields = walkFields<SmsField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<SmsField>()) {
         case SmsField::Address:
             // A field shorter than its 4-byte prefix holds no number.
@@ -252,12 +527,24 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
                 else if (direction == 0)
                     node->messageType = QStringLiteral("outgoing");
             }
+            if (f.length >= SmsStatusOffset + 4)
+                node->status = smsStatus(file.u32le(f.offset + SmsStatusOffset));
+            if (f.length >= SmsTimestampOffset + 8)
+                node->dateTime = utcTimeFromMilliseconds(file.u64le(f.offset + SmsTimestampOffset));
+            if (f.length >= SmsServiceCentreTimeOffset + 8)
+                node->serviceCentreDateTime =
+                    utcTimeFromMilliseconds(file.u64le(f.offset + SmsServiceCentreTimeOffset));
             if (f.length > SmsCodingOffset)
-                coding = file.u8(f.offset + SmsCodingOffset);
+                headerCoding = file.u8(f.offset + SmsCodingOffset);
+            break;
+        case SmsField::SendOptions:
+            if (f.length > 0)
+                optionsCoding = f.firstByte();
             break;
         case SmsField::Body:
-            // Decoded after the walk: the coding may come from a header field that follows the body.
+            // Decoded after the walk: the coding may come from a field that follows the body.
             haveBody = true;
+            bodyUtf8 = f.utf8;
             bodyOffset = f.offset;
             bodyLength = f.length;
             break;
@@ -266,13 +553,21 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
         }
         return 0;
     });
+    if (fields == 0)
+        return nullptr;
     if (haveBody) {
         const qint64 inside = file.available(bodyOffset, bodyLength);
         const char* data = reinterpret_cast<const char*>(file.at(bodyOffset, inside));
+        // The header's coding wins; a header too short to hold it leaves the send options' copy.
+        const int coding = headerCoding >= 0 ? headerCoding : optionsCoding;
         if (inside <= 0)
             node->content = QString("");
+        else if (bodyUtf8)
+            node->content = readUtf8FieldText(data, inside);
         else if (coding == SmsCodingUcs2)
             node->content = stripHtml(decodeUtf16BE(data, inside));
+        else if (coding == SmsCodingGsm && isGsmSeptets(data, inside))
+            node->content = stripHtml(decodeGsm7(data, inside));
         else
             node->content = readFieldText(data, inside);
     }
@@ -281,11 +576,12 @@ PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start
 
 PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryMMSMessageNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    Parts addresses;
+    const int fields = walkFields<MmsField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<MmsField>()) {
         case MmsField::Address:
         case MmsField::FurtherAddress:
-            prepend(node->number, f.text(), listSeparator);
+            addresses.addNonEmpty(f.text());
             break;
         case MmsField::PartName:
             node->contentDataName = f.text();
@@ -304,39 +600,60 @@ PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start
         }
         return 0;
     });
+    if (fields == 0)
+        return nullptr;
+    node->number = addresses.laterFirst(listSeparator);
     return node.release();
 }
 
 PRBlackBerryNoteNode* decodeMemoRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryNoteNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    const int fields = walkFields<MemoField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         if (f.is<MemoField>() == MemoField::Title)
             node->title = f.text();
         else if (f.is<MemoField>() == MemoField::Body)
             node->content = f.text();
         return 0;
     });
+    if (fields == 0)
+        return nullptr;
     return node.release();
 }
 
 PRBlackBerryCalenderNode* decodeCalendarRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryCalenderNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    Parts subject, information;
+    const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<CalendarField>()) {
         case CalendarField::Subject:
-            node->subject = node->subject + f.text();
+            subject.add(f.text());
             break;
         case CalendarField::Information:
-            node->information = node->information + f.text();
+            information.add(f.text());
             break;
-        case CalendarField::HeaderEnd:
-            // The last header field; the walk steps over the wrapper's header and its 4 leading bytes.
-            return CalendarSkipAfterType5;
+        case CalendarField::Location:
+            node->location = f.text();
+            break;
+        case CalendarField::Start:
+            node->start = utcTimeFromMinutes1900(quint32(f.number(4)));
+            break;
+        case CalendarField::End:
+            node->end = utcTimeFromMinutes1900(quint32(f.number(4)));
+            break;
+        case CalendarField::AllDay:
+            node->allDay = f.firstByte() != 0;
+            break;
         default:
             break;
         }
         return 0;
-    });
+    };
+    // After the header's type 5 the walk steps over the wrapper's header and the 4-byte appointment type
+    // field that opens its list.
+    if (walkFields<CalendarField>(file, start, fieldBytes, apply, CalendarSkipAfterType5) == 0)
+        return nullptr;
+    node->subject = subject.inFileOrder(QString());
+    node->information = information.inFileOrder(QString());
     return node.release();
 }
 
@@ -345,7 +662,7 @@ PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64
         return nullptr;
     auto node = std::make_unique<PRBlackBerryContentNode>();
     bool dataSeen = false;
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    walkFields<ContentStoreField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         if (f.is<ContentStoreField>() == ContentStoreField::FileName) {
             node->fileName = f.text();
         } else if (f.is<ContentStoreField>() == ContentStoreField::Data) {
@@ -372,6 +689,13 @@ QString plainText(const ByteCursor& file, qint64 offset, qint64 length) {
     if (inside <= 0)
         return QString("");
     return decodeText(reinterpret_cast<const char*>(file.at(offset, inside)), inside);
+}
+
+// A message text keeps its markup (the HTML part is shown as text, a subject may hold "<"); a high-bit
+// type's leading NUL is stepped over.
+QString messageText(const Field& f) {
+    const qint64 skip = f.utf8 && f.length > 0 ? 1 : 0;
+    return plainText(f.file, f.offset + skip, f.length - skip);
 }
 
 // "Name <address>", or whichever of the two the field holds.
@@ -474,7 +798,7 @@ PRBlackBerryMailNode* decodeMessageRecord(const ByteCursor& file, qint64 start, 
         fieldBytes -= MessageFixedPartSize;
     }
     node->dateText = dateTimeText(node->sent.isValid() ? node->sent : node->received);
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    walkFields<MessageField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<MessageField>()) {
         case MessageField::To:
             appendListed(node->to, messageAddress(f));
@@ -495,17 +819,17 @@ PRBlackBerryMailNode* decodeMessageRecord(const ByteCursor& file, qint64 start, 
             appendListed(node->replyTo, messageAddress(f));
             break;
         case MessageField::Subject:
-            node->subject = plainText(file, f.offset, f.length);
+            node->subject = messageText(f);
             break;
         case MessageField::Body:
-            node->body = plainText(file, f.offset, f.length);
+            node->body = messageText(f);
             break;
         case MessageField::HtmlBody:
             if (f.length > MessageHtmlPrefix)
                 node->htmlBody = plainText(file, f.offset + MessageHtmlPrefix, f.length - MessageHtmlPrefix);
             break;
         case MessageField::Attachment: {
-            const QString name = plainText(file, f.offset, f.length).trimmed();
+            const QString name = messageText(f).trimmed();
             if (!name.isEmpty())
                 node->attachments.append(name);
             break;
@@ -521,7 +845,7 @@ PRBlackBerryMailNode* decodeMessageRecord(const ByteCursor& file, qint64 start, 
 PRBlackBerryTaskNode* decodeTaskRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryTaskNode>();
     bool dueFlagOff = false;
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    walkFields<TaskField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<TaskField>()) {
         case TaskField::Title:
             node->title = f.text();
@@ -532,14 +856,10 @@ PRBlackBerryTaskNode* decodeTaskRecord(const ByteCursor& file, qint64 start, qin
         case TaskField::Categories:
             node->categories = f.text();
             break;
-        case TaskField::Due: {
-            // Only a 4-byte value is a minute count; the none value and dates before 1970 give no date.
-            const quint32 minutes = f.length == 4 ? readUIntLE(file, f.offset, 4) : NoMinutes;
-            if (minutes != NoMinutes && qint64(minutes) >= Minutes1900To1970)
-                node->due =
-                    QDateTime::fromSecsSinceEpoch((qint64(minutes) - Minutes1900To1970) * 60, Qt::UTC);
+        case TaskField::Due:
+            // Only a 4-byte value is a minute count; 0xFFFFFFFF (none) lies past the year 9999.
+            node->due = f.length == 4 ? utcTimeFromMinutes1900(readUIntLE(file, f.offset, 4)) : QDateTime();
             break;
-        }
         case TaskField::DueFlag:
             dueFlagOff = f.length > 0 && f.firstByte() == 0;
             break;
@@ -566,7 +886,7 @@ PRBlackBerryTaskNode* decodeTaskRecord(const ByteCursor& file, qint64 start, qin
 
 PRBlackBerryBookmarkNode* decodeBookmarkRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
     auto node = std::make_unique<PRBlackBerryBookmarkNode>();
-    walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+    walkFields<BookmarkField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         if (f.is<BookmarkField>() == BookmarkField::Properties) {
             node->name = bookmarkName(f);
         } else if (f.is<BookmarkField>() == BookmarkField::Url && f.length > BookmarkUrlLengthWidth) {

@@ -210,17 +210,20 @@ int DiskScanner::Scan(INotifySink* sink) {
                                           return n > 0 ? size_t(n) : 0;
                                       });
             } else {
-                // Whole sectors: carving looks at sector starts, and the rest of a file's last
-                // sector is its slack, where no other file can begin.
-                for (const FilePiece& p : d.pieces)
+                content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
+            }
+            Verdict verdict = FileValidator::check(content, typeExtension(d.path));
+            // A file that checks out (or cannot be checked) owns its bytes: carving leaves them.
+            // A damaged one does not, so carving may still find what really lies there. Whole
+            // sectors: carving looks at sector starts, and the rest of a file's last sector is its
+            // slack, where no other file can begin.
+            if (verdict.status != FileStatus::Damaged)
+                for (const FilePiece& p : content.pieces())
                     if (p.kind == FilePiece::Disk) {
                         const uint64_t from = p.diskOffset / 512 * 512;
                         const uint64_t to = (p.diskOffset + p.length + 511) / 512 * 512;
                         claimed.push_back({from, to - from});
                     }
-                content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
-            }
-            Verdict verdict = FileValidator::check(content, typeExtension(d.path));
             std::u16string description = u"Deleted file";
             if (verdict.status == FileStatus::Damaged)
                 description += u", damaged: " + utf16(verdict.reason);

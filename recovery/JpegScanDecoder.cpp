@@ -17,12 +17,14 @@ class BitStream {
   public:
     BitStream(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
+    // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
+    // without another.
     uint32_t peek(int n) {
-        fill();
+        if (m_bits < 32)
+            fill();
         return uint32_t(m_acc >> (64 - n));
     }
     void skip(int n) {
-        fill();
         m_acc <<= n;
         m_bits -= n;
         m_consumed += uint64_t(n);
@@ -128,6 +130,12 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
                             t.fastValue[size_t(fill)] = t.values[size_t(symbol)];
                         }
                 canonical <<= 1;
+            }
+            // For AC tables: codes whose extra bits fit in the same nine bits are skipped whole.
+            for (size_t look = 0; look < t.fastLength.size(); ++look) {
+                const int l = t.fastLength[look];
+                const int extra = t.fastValue[look] & 15;
+                t.fastTotal[look] = l && l + extra <= kFastBits ? uint8_t(l + extra) : 0;
             }
             t.present = true;
             pos += 17 + size_t(total);
@@ -259,6 +267,21 @@ bool JpegScanDecoder::decodeScan(const uint8_t* data, size_t size) {
                     bits.skip(t);
                     int k = 1;
                     while (k < 64) {
+                        const uint32_t look = bits.peek(kFastBits);
+                        if (ac.fastTotal[look]) {
+                            const int rs = ac.fastValue[look];
+                            bits.skip(ac.fastTotal[look]);
+                            if ((rs & 15) == 0) {
+                                if (rs >> 4 != 15)
+                                    break; // end of block
+                                k += 16;
+                                continue;
+                            }
+                            k += (rs >> 4) + 1;
+                            if (k > 64)
+                                return false;
+                            continue;
+                        }
                         const int rs = decode(bits, ac);
                         if (rs < 0)
                             return false;

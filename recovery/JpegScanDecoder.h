@@ -37,6 +37,8 @@ class JpegScanDecoder {
         // longer code) and value.
         std::array<uint8_t, 512> fastLength{};
         std::array<uint8_t, 512> fastValue{};
+        // AC tables: bits of code and extra bits together when both fit in the nine, else 0.
+        std::array<uint8_t, 512> fastTotal{};
     };
     struct Component {
         uint8_t id = 0;

@@ -4,6 +4,7 @@
 
 #include "viewing/BackupExport.h"
 #include "viewing/JsonLineWriter.h"
+#include "viewing/RecordTexts.h"
 
 namespace BackupCategories {
 
@@ -25,6 +26,27 @@ template <auto Member>
 void jsonNumber(JsonLineWriter& json, const typename MemberOf<decltype(Member)>::Class& node) {
     json.number(node.*Member);
 }
+template <auto Member>
+void jsonBoolean(JsonLineWriter& json, const typename MemberOf<decltype(Member)>::Class& node) {
+    json.boolean(node.*Member);
+}
+// A time in UTC with a Z; messages and calls keep their milliseconds, calendar times are whole minutes.
+template <auto Member, bool Milliseconds>
+void jsonTime(JsonLineWriter& json, const typename MemberOf<decltype(Member)>::Class& node) {
+    json.string(RecordTexts::isoUtc(node.*Member, Milliseconds));
+}
+
+// Times in the views (local, to the minute) and in the listings (with the offset from UTC).
+template <auto Member> QString localTime(const typename MemberOf<decltype(Member)>::Class& node) {
+    return RecordTexts::localTime(node.*Member);
+}
+template <auto Member> QString listedTime(const typename MemberOf<decltype(Member)>::Class& node) {
+    return RecordTexts::localTimeWithOffset(node.*Member);
+}
+// Times sort by the time itself, not by their text.
+template <auto Member> QVariant timeKey(const typename MemberOf<decltype(Member)>::Class& node) {
+    return QVariant::fromValue(RecordTexts::sortTime(node.*Member));
+}
 
 } // namespace
 
@@ -33,20 +55,25 @@ template <> const Category<PRBlackBerryCallNode>& category() {
     static const Category<N> row{
         "call",
         &BackupRecords::callLogList,
-        {{"Name", 195, text<&N::name>},
-         {"Phone", 195, text<&N::phoneNumber>},
-         {"Type", 220, text<&N::callType>}},
+        // A call without a stored name shows the address book's name for its number.
+        {{"Name", 150, RecordTexts::callName},
+         {"Phone", 140, text<&N::phoneNumber>},
+         {"Type", 80, text<&N::callType>},
+         {"Date", 130, localTime<&N::dateTime>, timeKey<&N::dateTime>},
+         {"Duration", 80, RecordTexts::callLength, value<&N::durationSeconds>}},
         "Call History",
         4,
         "Call Histroy.txt",
         {{"Name: ", text<&N::name>},
          {"Phone: ", text<&N::phoneNumber>},
          {"Type: ", text<&N::callType>},
-         {"Duration: ", text<&N::duration>}},
+         {"Duration: ", text<&N::duration>},
+         {"Date: ", listedTime<&N::dateTime>}},
         {{"name", jsonText<&N::name>},
          {"phoneNumber", jsonText<&N::phoneNumber>},
          {"callType", jsonText<&N::callType>},
-         {"duration", jsonText<&N::duration>}},
+         {"duration", jsonText<&N::duration>},
+         {"dateTime", jsonTime<&N::dateTime, true>}},
         {{BackupExport::writeListing<N>, false}},
     };
     return row;
@@ -79,7 +106,9 @@ template <> const Category<PRBlackBerryContactNode>& category() {
          {"address5", jsonText<&N::address5>},
          {"birthday", jsonText<&N::birthday>},
          {"homePage", jsonText<&N::homePage>},
-         {"note", jsonText<&N::note>}},
+         {"note", jsonText<&N::note>},
+         {"firstName", jsonText<&N::firstName>},
+         {"lastName", jsonText<&N::lastName>}},
         {{BackupExport::writeContactCardSet, true}},
     };
     return row;
@@ -90,19 +119,25 @@ template <> const Category<PRBlackBerrySMSMessageNode>& category() {
     static const Category<N> row{
         "sms",
         &BackupRecords::smsList,
-        // The handset stores no name with a message; the column stays empty.
-        {{"Name", 145, noText<N>},
-         {"Phone Number", 145, text<&N::phoneNumber>},
-         {"Content", 320, text<&N::content>}},
+        // The handset stores no name with a message: the address book's name for its number.
+        {{"Name", 120, text<&N::contactName>},
+         {"Phone Number", 120, text<&N::phoneNumber>},
+         {"Content", 250, text<&N::content>},
+         {"Date", 130, localTime<&N::dateTime>, timeKey<&N::dateTime>}},
         "Message",
         2,
         "Message.txt",
         {{"Phone: ", text<&N::phoneNumber>},
          {"Type: ", text<&N::messageType>},
-         {"Content: ", text<&N::content>}},
+         {"Content: ", text<&N::content>},
+         {"Date: ", listedTime<&N::dateTime>}},
         {{"content", jsonText<&N::content>},
          {"phoneNumber", jsonText<&N::phoneNumber>},
-         {"messageType", jsonText<&N::messageType>}},
+         {"messageType", jsonText<&N::messageType>},
+         {"dateTime", jsonTime<&N::dateTime, true>},
+         {"serviceCentreDateTime", jsonTime<&N::serviceCentreDateTime, true>},
+         {"status", jsonText<&N::status>},
+         {"contactName", jsonText<&N::contactName>}},
         {{BackupExport::writeListing<N>, false}},
     };
     return row;
@@ -153,12 +188,25 @@ template <> const Category<PRBlackBerryCalenderNode>& category() {
     static const Category<N> row{
         "calendar",
         &BackupRecords::calendarList,
-        {{"Title", 290, text<&N::subject>}, {"Note", 320, text<&N::information>}},
+        {{"Title", 125, text<&N::subject>},
+         {"Note", 125, text<&N::information>},
+         {"Start", 130, localTime<&N::start>, timeKey<&N::start>},
+         {"End", 130, localTime<&N::end>, timeKey<&N::end>},
+         {"Location", 100, text<&N::location>}},
         "Calendar",
         5,
         "Calendar.txt",
-        {{"Subject: ", text<&N::subject>}, {"Information: ", text<&N::information>}},
-        {{"subject", jsonText<&N::subject>}, {"information", jsonText<&N::information>}},
+        {{"Subject: ", text<&N::subject>},
+         {"Information: ", text<&N::information>},
+         {"Start: ", listedTime<&N::start>},
+         {"End: ", listedTime<&N::end>},
+         {"Location: ", text<&N::location>}},
+        {{"subject", jsonText<&N::subject>},
+         {"information", jsonText<&N::information>},
+         {"start", jsonTime<&N::start, false>},
+         {"end", jsonTime<&N::end, false>},
+         {"allDay", jsonBoolean<&N::allDay>},
+         {"location", jsonText<&N::location>}},
         {{BackupExport::writeListing<N>, false}},
     };
     return row;

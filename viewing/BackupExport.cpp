@@ -106,20 +106,60 @@ QString escapeVCardValue(const QString& value) {
 QByteArray vCardText(const PRBlackBerryContactNode& contact) {
     QString text = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     text += "FN:" + escapeVCardValue(contact.name) + "\r\n";
-    text += "N:" + escapeVCardValue(contact.name) + "\r\n";
+    // The structured name from the record's first and last name fields when it holds both; a lone name
+    // part stays the whole name, as it always was.
+    if (!contact.lastName.isEmpty())
+        text +=
+            "N:" + escapeVCardValue(contact.lastName) + ';' + escapeVCardValue(contact.firstName) + ";;;\r\n";
+    else
+        text += "N:" + escapeVCardValue(contact.name) + "\r\n";
     text += "ORG:" + escapeVCardValue(contact.company) + "\r\n";
     text += "EMAIL;INTERNET;HOME;PREF:" + escapeVCardValue(contact.email) + "\r\n";
     text += "TEL;HOME;PREF:" + escapeVCardValue(contact.homePhone) + "\r\n";
     text += "TEL;WORK;PREF:" + escapeVCardValue(contact.workPhone) + "\r\n";
     text += "TEL;CELL;PREF:" + escapeVCardValue(contact.mobilePhone) + "\r\n";
     text += "URL:" + escapeVCardValue(contact.homePage) + "\r\n";
+    // The further fields, each only when the record holds it.
+    const auto optional = [&text](const char* property, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            text += QLatin1String(property) + escapeVCardValue(value) + "\r\n";
+    };
+    optional("NICKNAME:", contact.nickname);
+    optional("TEL;CELL:", contact.mobilePhone2);
+    optional("TEL;VOICE:", contact.otherPhone);
+    optional("TEL;PAGER:", contact.pager);
+    optional("TEL;WORK;FAX:", contact.fax);
+    optional("TEL;HOME;FAX:", contact.homeFax);
+    QStringList street;
+    for (const QString& line : {contact.homeAddress1, contact.homeAddress2, contact.homeAddress3}) {
+        if (!line.trimmed().isEmpty())
+            street << line;
+    }
+    const QStringList home{street.join(QStringLiteral(", ")), contact.homeCity, contact.homeProvince,
+                           contact.homePostalCode, contact.homeCountry};
+    if (!home.join(QString()).trimmed().isEmpty()) {
+        text += "ADR;HOME:;;";
+        for (int i = 0; i < home.size(); ++i)
+            text += escapeVCardValue(home.at(i)) + (i + 1 < home.size() ? ";" : "\r\n");
+    }
+    optional("CATEGORIES:", contact.categories);
+    optional("X-ANNIVERSARY:", contact.anniversary);
     QByteArray bytes = text.toUtf8();
     if (!contact.photo.isNull()) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        contact.photo.save(&buffer, "JPEG", 90);
-        bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
+        // A JPEG or PNG picture goes out as it was stored: the contact keeps only a small copy of a large
+        // one. Anything else is written from the picture shown.
+        const QByteArray& stored = contact.photoData;
+        if (stored.startsWith("\xFF\xD8\xFF")) {
+            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + stored.toBase64() + "\r\n";
+        } else if (stored.startsWith("\x89PNG\r\n\x1A\n")) {
+            bytes += "PHOTO;ENCODING=b;TYPE=PNG:" + stored.toBase64() + "\r\n";
+        } else {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            contact.photo.save(&buffer, "JPEG", 90);
+            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
+        }
     }
     // Every content line of a vCard ends with CRLF, the last one too.
     bytes += "END:VCARD\r\n";

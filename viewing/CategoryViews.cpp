@@ -1,5 +1,7 @@
 #include "viewing/CategoryViews.h"
 
+#include "viewing/RecordTexts.h"
+
 #include <QDateTime>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -135,6 +137,49 @@ ContactPane contactPane(const PRBlackBerryContactNode& contact) {
     pane.birthday = "Birthday: " + contact.birthday;
     pane.note = "Note: " + contact.note;
     return pane;
+}
+
+namespace {
+
+// Appends "caption value" when the value is not empty.
+void addLine(QStringList& lines, const char* caption, const QString& value) {
+    if (!value.trimmed().isEmpty())
+        lines.append(QLatin1String(caption) + value);
+}
+
+} // namespace
+
+QStringList contactMoreLines(const PRBlackBerryContactNode& contact) {
+    QStringList lines;
+    addLine(lines, "First Name: ", contact.firstName);
+    addLine(lines, "Last Name: ", contact.lastName);
+    addLine(lines, "Nickname: ", contact.nickname);
+    addLine(lines, "Mobile Phone 2: ", contact.mobilePhone2);
+    addLine(lines, "Other Phone: ", contact.otherPhone);
+    addLine(lines, "Pager: ", contact.pager);
+    addLine(lines, "Fax: ", contact.fax);
+    addLine(lines, "Home Fax: ", contact.homeFax);
+    QStringList home;
+    for (const QString& part :
+         {contact.homeAddress1, contact.homeAddress2, contact.homeAddress3, contact.homeCity,
+          contact.homeProvince, contact.homePostalCode, contact.homeCountry}) {
+        if (!part.trimmed().isEmpty())
+            home.append(part);
+    }
+    addLine(lines, "Home Address: ", home.join(QStringLiteral(", ")));
+    addLine(lines, "Categories: ", contact.categories);
+    addLine(lines, "Anniversary: ", contact.anniversary);
+    return lines;
+}
+
+QString messageDetails(const PRBlackBerrySMSMessageNode& message) {
+    QStringList lines;
+    addLine(lines, "Name: ", message.contactName);
+    addLine(lines, "Phone Number: ", message.phoneNumber);
+    addLine(lines, "Date: ", RecordTexts::localTime(message.dateTime));
+    addLine(lines, "Service Centre: ", RecordTexts::localTime(message.serviceCentreDateTime));
+    addLine(lines, "Status: ", message.status);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QImage contactPicture(const PRBlackBerryContactNode& contact) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <Qt>
@@ -74,6 +75,14 @@ struct ContactPane {
     QString note;
 };
 ContactPane contactPane(const PRBlackBerryContactNode& contact);
+
+// The contact's further fields that the record holds, one "Caption: value" line each (nickname, the
+// other numbers, the home address, categories, anniversary); empty when it holds none.
+QStringList contactMoreLines(const PRBlackBerryContactNode& contact);
+
+// What a message pane shows besides the text: the contact, the number, the times and the status, one
+// "Caption: value" line each, the lines the record does not fill left out.
+QString messageDetails(const PRBlackBerrySMSMessageNode& message);
 
 // The contact's photo at 130 x 100, or the skin's contact picture when it has none.
 QImage contactPicture(const PRBlackBerryContactNode& contact);

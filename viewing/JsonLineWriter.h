@@ -51,6 +51,7 @@ class JsonLineWriter {
         put('"');
     }
     void number(qint64 value) { put(QByteArray::number(value)); }
+    void boolean(bool value) { put(value ? "true" : "false"); }
     // {"size": N, "sha256": "..."}: the bytes are identified, not copied into the dump.
     void bytes(const QByteArray& value);
     // {"width": W, "height": H}, or null for a null picture.

@@ -4,6 +4,7 @@
 #include "tools/ipdwriter/BackupSamples.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +46,7 @@ class TestExtractDump : public QObject {
     Q_OBJECT
   private slots:
     void wholeFile();
+    void realShapedRecords();
     void folderOfDatabaseFiles();
     void failures_data();
     void failures();
@@ -80,7 +82,7 @@ void TestExtractDump::wholeFile() {
     QCOMPARE(contact.value("photo").toObject().value("width").toInt(), 48);
     QCOMPARE(contact.value("photo").toObject().value("height").toInt(), 64);
     QCOMPARE(contact.value("note").toString(), QString("Met at the fair2009"));
-    QCOMPARE(contact.keys().size(), 19);
+    QCOMPARE(contact.keys().size(), 21);
     QVERIFY(object(run.lines.at(4)).value("photo").isNull());
     QCOMPARE(object(run.lines.at(4)).value("homePhone").toString(), QString("555 0102, 555 0101"));
     const QJsonObject call = object(run.lines.at(1));
@@ -112,6 +114,67 @@ void TestExtractDump::wholeFile() {
     QCOMPARE(summary.value("mail").toInt(), 0);
     QCOMPARE(summary.value("task").toInt(), 1);
     QCOMPARE(summary.value("bookmark").toInt(), 1);
+}
+
+// A backup in the shapes real handsets write: the dump gives clean subjects, the locations, UTF-8 names,
+// GSM text, the times in UTC with a Z, the status, and the contact a message's number belongs to, also
+// when the address book comes after the messages.
+void TestExtractDump::realShapedRecords() {
+    using namespace IpdFields;
+    QVector<IpdRecord> records;
+    SmsMessage received;
+    received.number = "+447700900101";
+    received.body = QString::fromUtf8("Grüße @ 5$ {ok}");
+    received.milliseconds = 1276351205250ull;
+    received.serviceCentreMilliseconds = 1276351202250ull;
+    records.append({1, smsFields(received)});
+    SmsMessage draft;
+    draft.received = false;
+    draft.number = "555 0100";
+    draft.body = "later";
+    draft.status = 0x7FFFFFFF;
+    records.append({1, smsFields(draft)});
+    records.append({2, callLogFields("", "07700 900101", 0, 3725, 1276351205250ull)});
+    CalendarEntry dinner;
+    dinner.subject = "Dinner at Rosa's";
+    dinner.information = "Bring the wine";
+    dinner.location = QString::fromUtf8("Trattoria — Via Appia");
+    dinner.start = QDateTime::fromString("2010-06-12T18:00:00Z", Qt::ISODate);
+    dinner.end = QDateTime::fromString("2010-06-12T20:30:00Z", Qt::ISODate);
+    records.append({3, calendarFields(dinner)});
+    records.append({0, contactFields({utf8Text(32, QString::fromUtf8("Νίκος")), handsetText(32, "Lee"),
+                                      text(8, "+44 7700 900101")})});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("real.ipd");
+    QVERIFY(writeBytes(
+        path,
+        buildIpdFile({"Address Book - All", "SMS Messages", "Phone Call Logs", "Calendar - All"}, records)));
+    const Run run = dump({"--dump", path});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.lines.size(), 6);
+    const QJsonObject sms = object(run.lines.at(0));
+    QCOMPARE(sms.value("content").toString(), QString::fromUtf8("Grüße @ 5$ {ok}"));
+    QCOMPARE(sms.value("dateTime").toString(), QString("2010-06-12T14:00:05.250Z"));
+    QCOMPARE(sms.value("serviceCentreDateTime").toString(), QString("2010-06-12T14:00:02.250Z"));
+    QCOMPARE(sms.value("status").toString(), QString("received"));
+    QCOMPARE(sms.value("contactName").toString(), QString::fromUtf8("Νίκος Lee"));
+    const QJsonObject unknown = object(run.lines.at(1));
+    QCOMPARE(unknown.value("status").toString(), QString("draft"));
+    QCOMPARE(unknown.value("contactName").toString(), QString(""));
+    const QJsonObject call = object(run.lines.at(2));
+    QCOMPARE(call.value("dateTime").toString(), QString("2010-06-12T14:00:05.250Z"));
+    QCOMPARE(call.value("duration").toString(), QString("1hours"));
+    const QJsonObject calendar = object(run.lines.at(3));
+    QCOMPARE(calendar.value("subject").toString(), QString("Dinner at Rosa's"));
+    QCOMPARE(calendar.value("information").toString(), QString("Bring the wine"));
+    QCOMPARE(calendar.value("location").toString(), QString::fromUtf8("Trattoria — Via Appia"));
+    QCOMPARE(calendar.value("start").toString(), QString("2010-06-12T18:00:00Z"));
+    QCOMPARE(calendar.value("end").toString(), QString("2010-06-12T20:30:00Z"));
+    QCOMPARE(calendar.value("allDay").toBool(true), false);
+    const QJsonObject contact = object(run.lines.at(4));
+    QCOMPARE(contact.value("firstName").toString(), QString::fromUtf8("Νίκος"));
+    QCOMPARE(contact.value("lastName").toString(), QString("Lee"));
+    QCOMPARE(contact.value("name").toString(), QString::fromUtf8("Lee Νίκος"));
 }
 
 void TestExtractDump::folderOfDatabaseFiles() {

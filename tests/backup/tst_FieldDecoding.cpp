@@ -23,6 +23,8 @@ class TestFieldDecoding : public QObject {
     void fieldText_data();
     void fieldText();
     void utf16BigEndian();
+    void utf16Surrogates_data();
+    void utf16Surrogates();
     void bytesPastEndReadZero();
 };
 
@@ -188,6 +190,33 @@ void TestFieldDecoding::utf16BigEndian() {
     QCOMPARE(decodeUtf16BE(bytes.constData(), bytes.size() - 1), greek.left(greek.size() - 1));
     bytes.insert(4, QByteArray(2, '\0'));
     QCOMPARE(decodeUtf16BE(bytes.constData(), bytes.size()), greek.left(2));
+}
+
+// A lone surrogate would turn into '?' on the way to UTF-8 (listings, JSON); U+FFFD says a character
+// was lost. A pair stays the one character it encodes.
+void TestFieldDecoding::utf16Surrogates_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pair kept") << QByteArray::fromHex("d83dde00") << QString::fromUtf8("\xf0\x9f\x98\x80");
+    QTest::newRow("lone high surrogate before a letter") << QByteArray::fromHex("d83d0041")
+                                                         << QString::fromUtf8("\xef\xbf\xbd"
+                                                                              "A");
+    QTest::newRow("lone low surrogate")
+        << QByteArray::fromHex("0041de00") << QString::fromUtf8("A\xef\xbf\xbd");
+    QTest::newRow("high surrogate at the end")
+        << QByteArray::fromHex("0041d83d") << QString::fromUtf8("A\xef\xbf\xbd");
+    QTest::newRow("high surrogate cut by the odd last byte")
+        << QByteArray::fromHex("d83dde") << QString::fromUtf8("\xef\xbf\xbd");
+    QTest::newRow("two high surrogates")
+        << QByteArray::fromHex("d83dd83dde00") << QString::fromUtf8("\xef\xbf\xbd\xf0\x9f\x98\x80");
+}
+
+void TestFieldDecoding::utf16Surrogates() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    const QString decoded = decodeUtf16BE(bytes.constData(), bytes.size());
+    QCOMPARE(decoded, expected);
+    QCOMPARE(QString::fromUtf8(decoded.toUtf8()), expected);
 }
 
 void TestFieldDecoding::bytesPastEndReadZero() {

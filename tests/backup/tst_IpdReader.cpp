@@ -115,9 +115,9 @@ void TestIpdReader::wholeFile_data() {
     QTest::newRow("trailing end marker is no record")
         << Names{"Memos"} << Records{record(0, memo)} << endMarker() + QByteArray("\x20\x00\x00\x00", 4)
         << QStringList{"memo", "progress 90"};
-    QTest::newRow("record length 7: empty node, next record right after")
+    QTest::newRow("record length 7: no node, progress only, next record right after")
         << Names{"Memos"} << Records{record(0, {}, 7), record(0, memo)} << QByteArray()
-        << QStringList{"memo", "progress 90", "memo", "progress 90"};
+        << QStringList{"progress 90", "memo", "progress 90"};
     QTest::newRow("content record without data: progress only")
         << Names{"Content Store"} << Records{record(0, {text(1, "a")}), record(0, {}, 7)} << QByteArray()
         << QStringList{"progress 20", "progress 20"};

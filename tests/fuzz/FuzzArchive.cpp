@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (prepared.failure != BackupOpening::OpeningFailure::None)
         return 0;
     BackupRecordCollector collector;
-    IpdReader reader;
+    Backup::IpdReader reader;
     if (prepared.folderMode)
         reader.scanDatabaseFolder(prepared.path, collector);
     else

@@ -387,10 +387,9 @@ void TestRecoveryLib::exfatSampleDeletedFiles() {
     ScanCollector scan;
     IDiskScanner* scanner = nullptr;
     QVERIFY(scan.scan(&lib, p.list[0], {}, &scanner));
-    // Content checked independently with The Sleuth Kit's icat on the same sample. The third deleted
-    // entry, /testdirectory2/file1, is not reported: its only cluster (97, sector 896) belongs to the live file
-    // testdirectory/300daec8-… again (ifind -d 896 gives inode 10499, whose bytes icat shows are the
-    // ones file1's entry would give), so "recovering" it would write another file's bytes under its name.
+    // Content checked independently with The Sleuth Kit's icat on the same sample. The deleted
+    // /testdirectory2/file1 is not among them: its one cluster (sectors 896-903) now holds the
+    // live /testdirectory/300daec8-..., so all it could give back is that file's bytes.
     const QMap<QString, QPair<quint64, QByteArray>> expected{
         {"/8fd71ab132c59bf33cd7890c0acebf12.jpg",
          {41123, "68870dfaacb8c1c555972dbdef5a607fe63aeaed059e82c102db0f3f33fa2a4f"}},

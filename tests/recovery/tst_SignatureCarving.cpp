@@ -4,6 +4,7 @@
 #include "recovery/RecoveryLib.h"
 #include "recovery/TskVolume.h"
 #include "tests/recovery/DiskImageBuilder.h"
+#include "tests/recovery/HostileImages.h"
 #include "tests/recovery/SampleFiles.h"
 #include "tests/recovery/ScanCollector.h"
 
@@ -22,6 +23,7 @@ class TestSignatureCarving : public QObject {
     void carvingHonoursTheRequestedTypes();
     void claimedLengthDoesNotHideFiles_data();
     void claimedLengthDoesNotHideFiles();
+    void damagedDeletedFileDoesNotHideWhatLiesThere();
 
   private:
     QString buildImage(QTemporaryDir& dir, QMap<QString, QByteArray>* originals);
@@ -154,6 +156,44 @@ void TestSignatureCarving::claimedLengthDoesNotHideFiles() {
         QCOMPARE(ScanCollector::read(&scanner, it->file), pngs[i]);
     }
     QCOMPARE(int(sink.files.size()), 1 + pictures);
+}
+
+void TestSignatureCarving::damagedDeletedFileDoesNotHideWhatLiesThere() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reused.img");
+    if (!DiskImageBuilder::makeFat(path, 4096, "REUSED", 16, 1))
+        QSKIP("mkfs.fat is needed");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray image = file.readAll();
+    const int reserved = qFromLittleEndian<quint16>(image.constData() + 14);
+    const int fatSectors = qFromLittleEndian<quint16>(image.constData() + 22);
+    const int root = (reserved + 2 * fatSectors) * 512;
+    const int data = root + qFromLittleEndian<quint16>(image.constData() + 17) * 32;
+    // A deleted entry claims 40 KiB from cluster 2; cluster 2 now holds bytes of no picture, and a
+    // picture written later (and deleted, its entry gone) starts at cluster 3.
+    const QByteArray picture = SampleFiles::make("png", 20000, 12);
+    image.replace(data, 512, QByteArray(512, 'x'));
+    image.replace(data + 512, picture.size(), picture);
+    QByteArray entry = HostileImages::fatEntry("OLD     JPG", 0x20, 2, 40960);
+    entry[0] = char(0xE5);
+    image.replace(root + 32, entry.size(), entry);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(image), qint64(image.size()));
+    file.close();
+    RecoveryLib lib(ScanCollector::noDevices(dir.path()));
+    ScanCollector scan;
+    IDiskScanner* scanner = nullptr;
+    QVERIFY(scan.scanImage(&lib, path, &scanner));
+    QMap<QString, IFoundFile*> found;
+    for (const auto& f : scan.files)
+        found.insert(f.path, f.file);
+    QVERIFY(found.contains("/_LD.JPG"));
+    QCOMPARE(found.value("/_LD.JPG")->GetStatus(), kFileDamaged);
+    const QString carved = QString("/Carved/%1.png").arg((data + 512) / 512, 8, 10, QChar('0'));
+    QVERIFY2(found.contains(carved), qPrintable(scan.paths().join(", ")));
+    QCOMPARE(found.value(carved)->GetStatus(), kFileVerified);
+    QCOMPARE(ScanCollector::read(scanner, found.value(carved)), picture);
 }
 
 QTEST_GUILESS_MAIN(TestSignatureCarving)

@@ -1,6 +1,7 @@
 #include "SmallBackup.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,6 +31,14 @@ QImage sunset() {
 const char kDocument[] = "Passport\nCharger\n";
 
 } // namespace
+
+QByteArray listed(qint64 milliseconds) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC).toLocalTime();
+    const int offset = local.offsetFromUtc() / 60;
+    return (local.toString("yyyy-MM-dd HH:mm") +
+            QString::asprintf(" %c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60, qAbs(offset) % 60))
+        .toUtf8();
+}
 
 QImage photo() {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -82,7 +91,8 @@ QList<DatabaseRecords> databases() {
 }
 
 QMap<QString, QByteArray> exportTree() {
-    const QByteArray annPhoto = encoded(QImage::fromData(encoded(photo(), "PNG")), "JPEG", 90).toBase64();
+    // The photo goes out as the PNG it was stored as.
+    const QByteArray annPhoto = encoded(photo(), "PNG").toBase64();
     return {
         {"Content Store/sunset.png", encoded(sunset(), "PNG")},
         {"Content Store/list.txt", kDocument},
@@ -93,7 +103,7 @@ QMap<QString, QByteArray> exportTree() {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee\\, Sons\\; Co\r\n"
          "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0102\r\n"
          "TEL;WORK;PREF:+44 20 7946 0101\r\nTEL;CELL;PREF:+44 7700 900101\r\n"
-         "URL:http://example.org/ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+         "URL:http://example.org/ann\r\nPHOTO;ENCODING=b;TYPE=PNG:" +
              annPhoto + "\r\nEND:VCARD\r\n"},
         {"Contact/Zoë Ångström.vcf",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoë Ångström\r\nN:Zoë Ångström\r\nORG:\r\n"
@@ -103,15 +113,19 @@ QMap<QString, QByteArray> exportTree() {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Stone\r\nN:Bob Stone\r\nORG:\r\n"
          "EMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:+1 555 0111\r\n"
          "TEL;CELL;PREF:\r\nURL:\r\nEND:VCARD\r\n"},
-        {"Message/Message.txt", "Phone: +447700900101  Type: Incoming  Content: Dinner at 7?  \n\n"
-                                "Phone: +447700900101  Type: outgoing  Content: Ja! À ce soir 🍷  \n\n"
-                                "Phone: +79160000101  Type: Incoming  Content: Спасибо, до встречи  \n\n"},
+        {"Message/Message.txt",
+         "Phone: +447700900101  Type: Incoming  Content: Dinner at 7?  Date: " + listed(1276351200000) +
+             "  \n\nPhone: +447700900101  Type: outgoing  Content: Ja! À ce soir 🍷  Date: " +
+             listed(1276351260000) +
+             "  \n\nPhone: +79160000101  Type: Incoming  Content: Спасибо, до встречи  Date: " +
+             listed(1276351320000) + "  \n\n"},
         {"Note/Note.txt",
          "Title: Shopping  Content: Milk\nBread  \n\nTitle: Wi-Fi  Content: Ask Margaret  \n\n"},
         {"Call History/Call Histroy.txt",
-         "Name:  Ann Lee  Phone: +447700900101  Type: Ingoing  Duration: 42seconds  \n\n"
-         "Name:  Bob Stone  Phone: +15550111  Type: Outgoing  Duration: 2minutes  \n\n"},
-        {"Calendar/Calendar.txt", "Subject: Dentist  Information: Cedar Dental, check-up  \n\n"},
+         "Name:  Ann Lee  Phone: +447700900101  Type: Ingoing  Duration: 42seconds  Date:   \n\n"
+         "Name:  Bob Stone  Phone: +15550111  Type: Outgoing  Duration: 2minutes  Date:   \n\n"},
+        {"Calendar/Calendar.txt",
+         "Subject: Dentist  Information: Cedar Dental, check-up  Start:   End:   Location:   \n\n"},
         {"MMS Message/note.txt", "See you at the harbour"},
         {"MMS Message/MMS Message.txt",
          "Number: +447700900101  ContentDataName: note.txt  ContentType:   \n\n"},

@@ -16,6 +16,8 @@ QList<DatabaseRecords> databases();
 
 // The contact names in record order, and their home numbers (what the pane must show).
 QStringList contactNames();
+// A time as the listings write it: local, to the minute, with the offset from UTC.
+QByteArray listed(qint64 milliseconds);
 QString homePhoneOf(const QString& name);
 // Ann Lee's photo, as the record stores it.
 QImage photo();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "SmallBackup.h"
+
 #include "viewing/BackupExport.h"
 
 using namespace BackupExport;
@@ -102,6 +104,8 @@ class tst_BackupExport : public QObject {
     void escapeVCardValue_data();
     void escapeVCardValue();
     void vCardsParseWithEveryField();
+    void vCardHoldsNamePartsAndFurtherFields();
+    void listingsShowTimesWithTheirOffset();
     void writeFailuresAreCounted();
     void emptyExportFolderWritesNothing();
 };
@@ -185,11 +189,12 @@ void tst_BackupExport::exportTreeFileByFile() {
              zoePhoto.toBase64() + "\r\nEND:VCARD\r\n"},
         {"Message/Message.txt",
          "Phone: +4915112345678  Type: Incoming  Content: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2"
-         "\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd!\nSee you  \n\n"},
+         "\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd!\nSee you  Date:   \n\n"},
         {"Note/Note.txt", "Title: A  Content: B  \n\n"},
         {"Call History/Call Histroy.txt",
-         "Name:  Ann Lee  Phone: +442079460001  Type: Outgoing  Duration: 2min  \n\n"},
-        {"Calendar/Calendar.txt", "Subject: Caf\xc3\xa9  Information: Room 4  \n\n"},
+         "Name:  Ann Lee  Phone: +442079460001  Type: Outgoing  Duration: 2min  Date:   \n\n"},
+        {"Calendar/Calendar.txt",
+         "Subject: Caf\xc3\xa9  Information: Room 4  Start:   End:   Location:   \n\n"},
         {"MMS Message/photo.jpg", "JPEGDATA"},
         {"MMS Message/empty.txt", ""},
         {"MMS Message/MMS Message.txt", "Number: +15550100  ContentDataName: photo.jpg  ContentType:   \n\n"
@@ -342,6 +347,56 @@ void tst_BackupExport::escapeVCardValue() {
     QFETCH(QString, value);
     QFETCH(QString, escaped);
     QCOMPARE(BackupExport::escapeVCardValue(value), escaped);
+}
+
+// vCard N needs the name parts; the further fields of real records come as their own properties, and a
+// record without them writes the same card as before.
+void tst_BackupExport::vCardHoldsNamePartsAndFurtherFields() {
+    PRBlackBerryContactNode contact;
+    contact.name = "Lee Ann";
+    contact.firstName = "Ann";
+    contact.lastName = "Lee; Jr";
+    contact.nickname = "Annie";
+    contact.mobilePhone2 = "+44 7700 900999";
+    contact.otherPhone = "555 1";
+    contact.pager = "555 2";
+    contact.fax = "555 3";
+    contact.homeFax = "555 4";
+    contact.homeAddress1 = "1 Road";
+    contact.homeAddress2 = "Flat 2";
+    contact.homeCity = "Bath";
+    contact.homePostalCode = "BA1";
+    contact.homeCountry = "UK";
+    contact.categories = "Family";
+    contact.anniversary = "2001-06-30";
+    QCOMPARE(vCardText(contact),
+             QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lee Ann\r\nN:Lee\\; Jr;Ann;;;\r\nORG:\r\n"
+                        "EMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\n"
+                        "URL:\r\nNICKNAME:Annie\r\nTEL;CELL:+44 7700 900999\r\nTEL;VOICE:555 1\r\n"
+                        "TEL;PAGER:555 2\r\nTEL;WORK;FAX:555 3\r\nTEL;HOME;FAX:555 4\r\n"
+                        "ADR;HOME:;;1 Road\\, Flat 2;Bath;;BA1;UK\r\nCATEGORIES:Family\r\n"
+                        "X-ANNIVERSARY:2001-06-30\r\nEND:VCARD\r\n"));
+}
+
+// Listings carry the dates in local time with the offset from UTC, so they read the same anywhere.
+void tst_BackupExport::listingsShowTimesWithTheirOffset() {
+    PRBlackBerrySMSMessageNode message;
+    message.phoneNumber = "1";
+    message.content = "hi";
+    message.dateTime = QDateTime::fromMSecsSinceEpoch(1276351205250, Qt::UTC);
+    const QDateTime local = message.dateTime.toLocalTime();
+    const int offset = local.offsetFromUtc() / 60;
+    const QString expected =
+        local.toString("yyyy-MM-dd HH:mm") +
+        QString::asprintf(" %c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60, qAbs(offset) % 60);
+    QCOMPARE(messageListing({&message}),
+             ("Phone: 1  Type:   Content: hi  Date: " + expected + "  \n\n").toUtf8());
+    PRBlackBerryCalenderNode entry;
+    entry.subject = "S";
+    entry.start = message.dateTime;
+    entry.location = "Room 4";
+    QCOMPARE(calendarListing({&entry}),
+             ("Subject: S  Information:   Start: " + expected + "  End:   Location: Room 4  \n\n").toUtf8());
 }
 
 void tst_BackupExport::vCardsParseWithEveryField() {

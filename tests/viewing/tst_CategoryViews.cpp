@@ -48,6 +48,9 @@ class tst_CategoryViews : public QObject {
     void headersComeFromTheRowsAndKeepTheFormFont();
     void listIndexOfRejectsStrangers();
     void contactPaneTexts();
+    void timesAndLengthsSortByValue();
+    void callsWithoutNameShowTheAddressBooksName();
+    void furtherContactFieldsAndMessageDetails();
     void contactPicture();
     void contentPreview_data();
     void contentPreview();
@@ -62,12 +65,13 @@ void tst_CategoryViews::tablesShowListsInOrder() {
     b.content = "second";
     sms << &a << &b;
     auto table = windowLikeTable();
+    a.contactName = "Ann Lee";
     fillCategoryTable(table.get(), sms);
-    QCOMPARE(table->columnCount(), 3);
-    QCOMPARE(table->columnWidth(0), 145);
-    QCOMPARE(table->columnWidth(1), 145);
-    QCOMPARE(table->columnWidth(2), 320);
-    QCOMPARE(column(*table, 0), (QStringList{"", ""}));
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->columnWidth(0), 120);
+    QCOMPARE(table->columnWidth(1), 120);
+    QCOMPARE(table->columnWidth(2), 250);
+    QCOMPARE(column(*table, 0), (QStringList{"Ann Lee", ""}));
     QCOMPARE(column(*table, 1), (QStringList{"111", "222"}));
     QCOMPARE(column(*table, 2), (QStringList{"first\nline two", "second"}));
     QCOMPARE(table->rowHeight(1), 23);
@@ -89,8 +93,8 @@ void tst_CategoryViews::emptyListKeepsColumns() {
     fillCategoryTable(table.get(), QList<PRBlackBerryCallNode*>{&call, &call});
     fillCategoryTable(table.get(), QList<PRBlackBerryCallNode*>());
     QCOMPARE(table->rowCount(), 0);
-    QCOMPARE(table->columnCount(), 3);
-    QCOMPARE(table->columnWidth(2), 220);
+    QCOMPARE(table->columnCount(), 5);
+    QCOMPARE(table->columnWidth(2), 80);
 }
 
 void tst_CategoryViews::sortedRowsStillFindTheirRecord() {
@@ -155,7 +159,7 @@ void tst_CategoryViews::headersComeFromTheRowsAndKeepTheFormFont() {
     formHeader->setFont(formFont);
     table->setHorizontalHeaderItem(0, formHeader);
     fillCategoryTable(table.get(), QList<PRBlackBerrySMSMessageNode*>());
-    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->columnCount(), 4);
     QCOMPARE(table->horizontalHeaderItem(0), formHeader);
     QStringList headers;
     for (int c = 0; c < table->columnCount(); ++c) {
@@ -163,7 +167,7 @@ void tst_CategoryViews::headersComeFromTheRowsAndKeepTheFormFont() {
         headers << table->horizontalHeaderItem(c)->text();
         QCOMPARE(table->horizontalHeaderItem(c)->font(), formFont);
     }
-    QCOMPARE(headers, (QStringList{"Name", "Phone Number", "Content"}));
+    QCOMPARE(headers, (QStringList{"Name", "Phone Number", "Content", "Date"}));
 }
 
 void tst_CategoryViews::refillShowsLaterRecordsInListOrder() {
@@ -260,6 +264,73 @@ void tst_CategoryViews::contentPreview() {
     } else {
         QVERIFY(image.isNull());
     }
+}
+
+// Dates sort by the time itself (seconds within the same minute, no time first), call lengths by their
+// seconds ("10:00" after "9:59").
+void tst_CategoryViews::timesAndLengthsSortByValue() {
+    PRBlackBerryCallNode late, early, none;
+    late.dateTime = QDateTime::fromString("2010-06-12T14:00:50Z", Qt::ISODate);
+    late.duration = "10minutes";
+    late.durationSeconds = 600;
+    late.phoneNumber = "late";
+    early.dateTime = QDateTime::fromString("2010-06-12T14:00:10Z", Qt::ISODate);
+    early.duration = "9minutes";
+    early.durationSeconds = 599;
+    early.phoneNumber = "early";
+    none.phoneNumber = "none";
+    const QList<PRBlackBerryCallNode*> list{&late, &early, &none};
+    auto table = windowLikeTable();
+    table->resize(700, 400);
+    fillCategoryTable(table.get(), list);
+    QCOMPARE(column(*table, 4), (QStringList{"10:00", "9:59", ""}));
+    QCOMPARE(column(*table, 3).at(0), late.dateTime.toLocalTime().toString("yyyy-MM-dd HH:mm"));
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, 5));
+    QCOMPARE(column(*table, 1), (QStringList{"none", "early", "late"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 5, 5));
+    QCOMPARE(column(*table, 1), (QStringList{"none", "early", "late"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 5, 5));
+    QCOMPARE(column(*table, 1), (QStringList{"late", "early", "none"}));
+    QCOMPARE(list.at(listIndexOf(table->item(0, 0), list.size())), &late);
+}
+
+void tst_CategoryViews::callsWithoutNameShowTheAddressBooksName() {
+    PRBlackBerryCallNode stored, resolved, unknown;
+    stored.name = " Ann Lee";
+    stored.contactName = "Someone Else";
+    resolved.contactName = "Bo Stone";
+    auto table = windowLikeTable();
+    fillCategoryTable(table.get(), QList<PRBlackBerryCallNode*>{&stored, &resolved, &unknown});
+    QCOMPARE(column(*table, 0), (QStringList{" Ann Lee", "Bo Stone", ""}));
+    QCOMPARE(table->horizontalHeaderItem(3)->text(), QString("Date"));
+    QCOMPARE(table->horizontalHeaderItem(4)->text(), QString("Duration"));
+}
+
+void tst_CategoryViews::furtherContactFieldsAndMessageDetails() {
+    PRBlackBerryContactNode contact;
+    QVERIFY(contactMoreLines(contact).isEmpty());
+    contact.firstName = "Ann";
+    contact.nickname = "Annie";
+    contact.pager = "123";
+    contact.homeAddress1 = "1 Road";
+    contact.homeCity = "Bath";
+    contact.homeCountry = "UK";
+    contact.anniversary = "2001-06-30";
+    QCOMPARE(contactMoreLines(contact),
+             (QStringList{"First Name: Ann", "Nickname: Annie", "Pager: 123",
+                          "Home Address: 1 Road, Bath, UK", "Anniversary: 2001-06-30"}));
+    PRBlackBerrySMSMessageNode message;
+    message.phoneNumber = "+447700900101";
+    message.contactName = "Ann Lee";
+    message.status = "received";
+    message.dateTime = QDateTime::fromString("2010-06-12T14:00:05Z", Qt::ISODate);
+    QCOMPARE(messageDetails(message), "Name: Ann Lee\nPhone Number: +447700900101\nDate: " +
+                                          message.dateTime.toLocalTime().toString("yyyy-MM-dd HH:mm") +
+                                          "\nStatus: received");
 }
 
 QTEST_MAIN(tst_CategoryViews)

@@ -52,7 +52,7 @@ void tst_DemoBackup::extractWritesEveryCategory() {
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     QCOMPARE(runExtract({samples() + "/demo.bbb", root.path()}, out, err), 0);
-    QCOMPARE(out.data(), QByteArray("Content Store: 8\nContact: 30\nMessage: 18\nNote: 6\nCall History: 19\n"
+    QCOMPARE(out.data(), QByteArray("Content Store: 8\nContact: 30\nMessage: 20\nNote: 6\nCall History: 19\n"
                                     "Calendar: 8\nMMS Message: 3\nMail: 7\nTasks: 3\nBookmarks: 3\n"));
     // One message file per e-mail, PIN and saved e-mail, beside the mail table.
     QCOMPARE(QDir(root.filePath("Quorvane/Mail")).entryList(QDir::Files).size(), 7 + 1);
@@ -85,6 +85,9 @@ void tst_DemoBackup::exportedVCardsMatchTheNodes() {
                       {"work", c->workPhone},
                       {"cell", c->mobilePhone},
                       {"url", c->homePage}};
+        // A record with first and last name fields gives a structured name with the last name as family.
+        if (!c->lastName.isEmpty())
+            o.insert("n", c->lastName);
         o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
         photos += c->photo.isNull() ? 0 : 1;
         expected.append(o);

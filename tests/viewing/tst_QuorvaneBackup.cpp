@@ -2,6 +2,7 @@
 // the scan frame, the category views, sorting and clicking rows, export, failures and a second opening.
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QSemaphore>
@@ -58,6 +59,7 @@ class tst_QuorvaneBackup : public QObject {
     void openingFailuresSayWhat_data();
     void openingFailuresSayWhat();
     void secondOpeningDeliversEachRecordOnce();
+    void failedOpeningLeavesNoStaleRecords();
     void openingWhileReadingIsRefused();
     void readProblemsStayInTheScanFrame_data();
     void readProblemsStayInTheScanFrame();
@@ -280,6 +282,8 @@ void tst_QuorvaneBackup::readProblemsStayInTheScanFrame() {
     QVERIFY(window.bbScanThread->wait(10000));
 }
 
+// Each opening delivers each record once and shows only the backup opened last: two handsets' records
+// must not mix in the views or in an export.
 void tst_QuorvaneBackup::secondOpeningDeliversEachRecordOnce() {
     Quorvane window;
     window.show();
@@ -287,13 +291,63 @@ void tst_QuorvaneBackup::secondOpeningDeliversEachRecordOnce() {
         openBackup(window, m_ipd);
         QTRY_VERIFY(window.ui.ContactFrame->isVisible());
         QVERIFY(window.bbScanThread->wait(10000));
-        QTRY_COMPARE(window.contactList->size(), 4 * opening);
+        QTRY_COMPARE(window.contactList->size(), 4);
         QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(window.smsList->size(), 6);
-    QCOMPARE(window.contentList->size(), 4);
-    QCOMPARE(window.ui.contantTableWidget->rowCount(), 8);
+    QCOMPARE(window.smsList->size(), 3);
+    QCOMPARE(window.contentList->size(), 2);
+    QCOMPARE(window.ui.contantTableWidget->rowCount(), 4);
+
+    // A backup of memos only: nothing of the first handset is left on any button.
+    const QString memos = m_root.filePath("memos.ipd");
+    QVERIFY(writeBytes(memos, buildIpdFile({"Memos"}, {{0, IpdFields::memoFields("Only", "this")}})));
+    openBackup(window, memos);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(window.noteList->size(), 1);
+    QCOMPARE(window.noteList->at(0)->getTitle(), QString("Only"));
+    QCOMPARE(window.contactList->size(), 0);
+    QCOMPARE(window.smsList->size(), 0);
+    QCOMPARE(window.ui.contantTableWidget->rowCount(), 0);
+    QTest::mouseClick(window.ui.messageButton, Qt::LeftButton);
+    QCOMPARE(window.ui.messageTableWidget->rowCount(), 0);
+}
+
+// A file that fails to open after a good backup leaves no records of that backup to show or to save.
+void tst_QuorvaneBackup::failedOpeningLeavesNoStaleRecords() {
+    Quorvane window;
+    window.show();
+    openBackup(window, m_ipd);
+    QTRY_VERIFY(window.ui.ContactFrame->isVisible());
+    QVERIFY(window.bbScanThread->wait(10000));
+    QTRY_COMPARE(window.contactList->size(), 4);
+    clickRow(window.ui.contantTableWidget, 0);
+    QVERIFY(!window.ui.ContactNamelab->text().isEmpty());
+
+    const QString broken = m_root.filePath("stale.bbb");
+    QVERIFY(writeBytes(broken, QByteArray(500, 'x')));
+    QTest::mouseClick(window.ui.HomeButton, Qt::LeftButton);
+    openBackup(window, broken);
+    QCOMPARE(window.ui.label_8->text(), QString("The archive cannot be unpacked."));
+    QCOMPARE(window.contactList->size() + window.smsList->size() + window.noteList->size() +
+                 window.callLogList->size() + window.calendarList->size() + window.mmsList->size() +
+                 window.contentList->size(),
+             0);
+    QCOMPARE(window.ui.ContactNamelab->text(), QString());
+    QTest::mouseClick(window.ui.ContactButton, Qt::LeftButton);
+    QCOMPARE(window.ui.contantTableWidget->rowCount(), 0);
+
+    QTemporaryDir chosen;
+    acceptNextFileDialog(chosen.path());
+    QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    // Whatever the export writes (empty listings at most) holds nothing of the first backup.
+    QDirIterator written(chosen.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        written.next();
+        QVERIFY2(written.fileInfo().size() == 0, qPrintable(written.filePath()));
+    }
 }
 
 void tst_QuorvaneBackup::openingWhileReadingIsRefused() {

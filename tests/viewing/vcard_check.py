@@ -3,7 +3,7 @@
 
 Usage: vcard_check.py EXPECTED.json
 EXPECTED.json is a list of objects: file, fn, org, email, home, work, cell, url, and photo
-([width, height] of the JPEG, or null). Prints one line per mismatch; exits 1 when there is any.
+([width, height] of the JPEG, or null), and optionally n (the family name; fn when absent). Prints one line per mismatch; exits 1 when there is any.
 """
 import base64
 import json
@@ -63,7 +63,7 @@ def main():
             "url": card.url.value,
             "version": card.version.value,
         }
-        checks = dict(fn=want["fn"], n=want["fn"], org=want["org"], email=want["email"], home=want["home"],
+        checks = dict(fn=want["fn"], n=want.get("n", want["fn"]), org=want["org"], email=want["email"], home=want["home"],
                       work=want["work"], cell=want["cell"], url=want["url"], version="3.0")
         for key, value in checks.items():
             if got[key] != value:

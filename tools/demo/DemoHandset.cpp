@@ -1,7 +1,10 @@
 #include "tools/demo/DemoHandset.h"
 
+#include "backup/BackupLayout.h"
+
 #include <QBuffer>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,70 +103,79 @@ struct Person {
 
 // Fictional people; numbers are from ranges set aside for drama and examples.
 const Person kPeople[] = {
-    {"Ann Lee", "Lee & Sons", "Director", "ann.lee@example.org", "+44 20 7946 0101", "+44 20 7946 0102",
-     "+44 7700 900101", "12 Harbour Row", "Bristol", "1979-04-12", "Met at the harbour festival"},
-    {"Bruno Costa", "Costa Imports", "Buyer", "bruno@example.com", "+351 21 000 0101", "", "+351 91 000 0101",
+    {"Ann Lee", "Lee & Sons", "Director", "ann.lee@example.org", "+44 20 7946 0100", "+44 20 7946 0101",
+     "+44 7700 900102", "12 Harbour Row", "Bristol", "1979-04-12", "Met at the harbour festival"},
+    {"Bruno Costa", "Costa Imports", "Buyer", "bruno@example.com", "+351 21 000 0103", "", "+351 91 000 0105",
      "Rua das Flores 8", "Lisboa", "1984-09-30", ""},
-    {"Chloé Martin", "Atelier Lumière", "Designer", "chloe.martin@example.fr", "", "+33 1 99 00 01 01",
-     "+33 6 99 00 01 01", "4 rue du Bac", "Paris", "1990-01-05", "Prefers e-mail, not calls"},
-    {"Daniel Okafor", "Northwind Logistics", "Dispatcher", "d.okafor@example.net", "+1 555 0101", "",
-     "+1 555 0102", "77 Lake Shore Dr", "Chicago", "", ""},
-    {"Eva Novák", "", "", "eva.novak@example.cz", "", "+420 2 0000 0101", "+420 6 0000 0101", "Na Příkopě 3",
+    {"Chloé Martin", "Atelier Lumière", "Designer", "chloe.martin@example.fr", "", "+33 1 99 00 01 07",
+     "+33 6 99 00 01 08", "4 rue du Bac", "Paris", "1990-01-05", "Prefers e-mail, not calls"},
+    {"Daniel Okafor", "Northwind Logistics", "Dispatcher", "d.okafor@example.net", "+1 555 0109", "",
+     "+1 555 0111", "77 Lake Shore Dr", "Chicago", "", ""},
+    {"Eva Novák", "", "", "eva.novak@example.cz", "", "+420 2 0000 0113", "+420 6 0000 0114", "Na Příkopě 3",
      "Praha", "1988-11-23", "Sister-in-law"},
-    {"Farid Haddad", "Cedar Dental", "Dentist", "farid@example.org", "+961 1 000 101", "", "", "Rue Hamra 21",
+    {"Farid Haddad", "Cedar Dental", "Dentist", "farid@example.org", "+961 1 000 115", "", "", "Rue Hamra 21",
      "Beirut", "", "Check-up every March"},
-    {"Greta Lindqvist", "Nordljus AB", "Engineer", "greta.l@example.se", "+46 8 000 01 01", "",
-     "+46 70 000 01 01", "Strandvägen 5", "Stockholm", "1982-06-17", ""},
-    {"Hiroshi Tanaka", "Sakura Electronics", "Sales Manager", "h.tanaka@example.jp", "+81 3 0000 0101", "",
-     "+81 90 0000 0101", "2-1 Marunouchi", "Tokyo", "1975-02-02", "Business cards in the desk drawer"},
-    {"Isabel García", "Clínica Sol", "Nurse", "isabel.garcia@example.es", "", "+34 91 000 01 01",
-     "+34 600 000 101", "Calle Mayor 15", "Madrid", "1993-08-08", ""},
-    {"Jonas Becker", "Becker Bau GmbH", "Site Manager", "jonas@example.de", "+49 30 0000 0101", "",
-     "+49 151 0000 0101", "Hauptstraße 40", "Berlin", "1980-12-24", "Football on Thursdays"},
-    {"Kateryna Shevchenko", "", "", "kateryna@example.ua", "", "", "+380 50 000 0101", "", "", "1996-03-19",
+    {"Greta Lindqvist", "Nordljus AB", "Engineer", "greta.l@example.se", "+46 8 000 01 18", "",
+     "+46 70 000 01 20", "Strandvägen 5", "Stockholm", "1982-06-17", ""},
+    {"Hiroshi Tanaka", "Sakura Electronics", "Sales Manager", "h.tanaka@example.jp", "+81 3 0000 0121", "",
+     "+81 90 0000 0123", "2-1 Marunouchi", "Tokyo", "1975-02-02", "Business cards in the desk drawer"},
+    {"Isabel García", "Clínica Sol", "Nurse", "isabel.garcia@example.es", "", "+34 91 000 01 25",
+     "+34 600 000 126", "Calle Mayor 15", "Madrid", "1993-08-08", ""},
+    {"Jonas Becker", "Becker Bau GmbH", "Site Manager", "jonas@example.de", "+49 30 0000 0127", "",
+     "+49 151 0000 0129", "Hauptstraße 40", "Berlin", "1980-12-24", "Football on Thursdays"},
+    {"Kateryna Shevchenko", "", "", "kateryna@example.ua", "", "", "+380 50 000 0132", "", "", "1996-03-19",
      ""},
-    {"Liam O'Brien", "Green Isle Tours", "Guide", "liam@example.ie", "+353 1 000 0101", "",
-     "+353 85 000 0101", "3 Quay Street", "Galway", "", "Boat trip in June"},
-    {"Mei Chen", "Jade Garden", "Owner", "mei.chen@example.cn", "+86 10 0000 0101", "", "+86 139 0000 0101",
+    {"Liam O'Brien", "Green Isle Tours", "Guide", "liam@example.ie", "+353 1 000 0133", "",
+     "+353 85 000 0135", "3 Quay Street", "Galway", "", "Boat trip in June"},
+    {"Mei Chen", "Jade Garden", "Owner", "mei.chen@example.cn", "+86 10 0000 0136", "", "+86 139 0000 0138",
      "", "", "1986-10-01", "Orders for the office lunch"},
-    {"Nikos Papadopoulos", "Aegean Ferries", "Captain", "nikos@example.gr", "", "+30 21 0000 0101",
-     "+30 69 0000 0101", "Akti Miaouli 9", "Piraeus", "1970-07-07", ""},
-    {"Olivia Brown", "", "", "olivia.b@example.com", "", "+1 555 0111", "+1 555 0112", "19 Maple Ave",
+    {"Νίκος Παπαδόπουλος", "Aegean Ferries", "Captain", "nikos@example.gr", "", "+30 21 0000 0140",
+     "+30 69 0000 0141", "Akti Miaouli 9", "Piraeus", "1970-07-07", ""},
+    {"Olivia Brown", "", "", "olivia.b@example.com", "", "+1 555 0143", "+1 555 0144", "19 Maple Ave",
      "Toronto", "2001-05-14", "Babysitter"},
-    {"Pavel Ivanov", "Ural Metals", "Analyst", "p.ivanov@example.ru", "+7 495 000-01-01", "",
-     "+7 916 000-01-01", "ul. Tverskaya 10", "Moskva", "", ""},
-    {"Qiu Ling", "", "", "qiu.ling@example.cn", "", "", "+86 138 0000 0202", "", "", "", ""},
-    {"Rosa Rossi", "Trattoria da Rosa", "Chef", "rosa@example.it", "+39 06 0000 0101", "", "+39 333 000 0101",
+    {"Павел Иванов", "Уральские металлы", "Analyst", "p.ivanov@example.ru", "+7 495 000-01-45", "",
+     "+7 916 000-01-47", "ul. Tverskaya 10", "Moskva", "", ""},
+    {"Qiu Ling", "", "", "qiu.ling@example.cn", "", "", "+86 138 0000 0150", "", "", "", ""},
+    {"Rosa Rossi", "Trattoria da Rosa", "Chef", "rosa@example.it", "+39 06 0000 0151", "", "+39 333 000 0153",
      "Via Appia 120", "Roma", "1978-03-03", "Table for 6 on Fridays"},
-    {"Samuel Mensah", "Gold Coast Radio", "Presenter", "samuel@example.gh", "+233 30 000 0101", "",
-     "+233 24 000 0101", "", "", "1991-09-09", ""},
-    {"Tuğba Yılmaz", "Boğaziçi Tekstil", "Accountant", "tugba@example.com.tr", "+90 212 000 01 01", "",
-     "+90 532 000 01 01", "İstiklal Cd. 55", "İstanbul", "", ""},
-    {"Ursula Meier", "", "", "ursula@example.ch", "", "+41 44 000 01 01", "", "Bahnhofstrasse 2", "Zürich",
+    {"Samuel Mensah", "Gold Coast Radio", "Presenter", "samuel@example.gh", "+233 30 000 0154", "",
+     "+233 24 000 0156", "", "", "1991-09-09", ""},
+    {"Tuğba Yılmaz", "Boğaziçi Tekstil", "Accountant", "tugba@example.com.tr", "+90 212 000 01 57", "",
+     "+90 532 000 01 59", "İstiklal Cd. 55", "İstanbul", "", ""},
+    {"Ursula Meier", "", "", "ursula@example.ch", "", "+41 44 000 01 61", "", "Bahnhofstrasse 2", "Zürich",
      "1959-10-10", "Piano teacher"},
-    {"Vikram Nair", "Spice Route Ltd", "Founder", "vikram@example.in", "+91 22 0000 0101", "",
-     "+91 98 0000 0101", "Marine Drive 14", "Mumbai", "1983-01-26", ""},
-    {"Wanjiru Kamau", "Savannah Safaris", "Ranger", "wanjiru@example.ke", "", "", "+254 700 000 101", "", "",
+    {"Vikram Nair", "Spice Route Ltd", "Founder", "vikram@example.in", "+91 22 0000 0163", "",
+     "+91 98 0000 0165", "Marine Drive 14", "Mumbai", "1983-01-26", ""},
+    {"Wanjiru Kamau", "Savannah Safaris", "Ranger", "wanjiru@example.ke", "", "", "+254 700 000 168", "", "",
      "", "Met on the Mara trip"},
-    {"Xavier Dubois", "Dubois & Fils", "Notary", "x.dubois@example.be", "+32 2 000 01 01", "", "",
+    {"Xavier Dubois", "Dubois & Fils", "Notary", "x.dubois@example.be", "+32 2 000 01 69", "", "",
      "Grand-Place 1", "Bruxelles", "", ""},
-    {"Yasmin Rahman", "City Library", "Librarian", "yasmin@example.org", "+44 161 496 0101", "",
-     "+44 7700 900202", "1 St Peter's Sq", "Manchester", "1989-02-14", "Book club, first Monday"},
-    {"Zoë Ångström", "", "", "zoe@example.se", "", "", "+46 70 000 02 02", "", "", "1999-12-31", ""},
-    {"Mum", "", "", "", "", "+44 20 7946 0999", "+44 7700 900999", "8 Orchard Lane", "Bath", "1955-05-05",
+    {"Yasmin Rahman", "City Library", "Librarian", "yasmin@example.org", "+44 161 496 0172", "",
+     "+44 7700 900174", "1 St Peter's Sq", "Manchester", "1989-02-14", "Book club, first Monday"},
+    {"Zoë Ångström", "", "", "zoe@example.se", "", "", "+46 70 000 01 77", "", "", "1999-12-31", ""},
+    {"Mum", "", "", "", "", "+44 20 7946 0179", "+44 7700 900180", "8 Orchard Lane", "Bath", "1955-05-05",
      ""},
-    {"Dentist (Dr. Haddad)", "Cedar Dental", "", "reception@example.org", "+961 1 000 102", "", "", "", "",
+    {"Dentist (Dr. Haddad)", "Cedar Dental", "", "reception@example.org", "+961 1 000 181", "", "", "", "",
      "", ""},
-    {"Taxi Rapid", "", "", "", "+44 20 7946 0555", "", "", "", "", "", "24 hours"},
-    {"Aunt Margaret", "", "", "", "", "+44 1632 960101", "", "Ivy Cottage", "Cotswolds", "1948-08-30",
+    {"Taxi Rapid", "", "", "", "+44 20 7946 0184", "", "", "", "", "", "24 hours"},
+    {"Aunt Margaret", "", "", "", "", "+44 1632 960188", "", "Ivy Cottage", "Cotswolds", "1948-08-30",
      "Send a card in August"},
 };
 
 QVector<IpdField> contactRecord(const Person& p, int index) {
-    QVector<IpdField> ordinary{text(32, QString::fromUtf8(p.name))};
+    // Handsets store the first and the last name as two name fields, each in Windows-1252 when it fits
+    // and as the high-bit UTF-8 type when it does not.
+    const QString fullName = QString::fromUtf8(p.name);
+    const int blank = fullName.indexOf(' ');
+    QVector<IpdField> ordinary;
+    if (blank > 0 && index < 26) {
+        ordinary << handsetText(32, fullName.left(blank)) << handsetText(32, fullName.mid(blank + 1));
+    } else {
+        ordinary << handsetText(32, fullName);
+    }
     const auto add = [&](quint8 type, const char* value) {
         if (*value)
-            ordinary << text(type, QString::fromUtf8(value));
+            ordinary << handsetText(type, QString::fromUtf8(value));
     };
     add(33, p.company);
     add(55, p.title);
@@ -173,18 +185,33 @@ QVector<IpdField> contactRecord(const Person& p, int index) {
     add(8, p.mobile);
     if (index % 3 == 0)
         ordinary << text(10, QString::number(0x2a00f00 + index * 4099, 16).toUpper());
-    // Later address lines are stored in front of earlier ones, so the city comes first.
-    add(35, p.city);
-    add(35, p.address);
+    if (index % 2 == 0) {
+        // Later address lines are stored in front of earlier ones, so the city comes first.
+        add(35, p.city);
+        add(35, p.address);
+    } else {
+        add(61, p.address);
+        add(69, p.city);
+    }
     add(82, p.birthday);
     if (index % 4 == 1)
         ordinary << text(54,
                          "http://www.example.org/~" + QString::fromUtf8(p.name).section(' ', 0, 0).toLower());
     add(64, p.note);
+    if (index % 6 == 0)
+        ordinary << handsetText(86, fullName.left(blank > 0 ? blank : fullName.size()).left(3));
+    if (index % 7 == 2)
+        ordinary << text(83, "2008-09-20");
+    if (index % 5 == 0)
+        ordinary << text(59, index % 2 ? "Business" : "Personal");
+    if (index % 8 == 3 && *p.work)
+        ordinary << text(3, QString::fromUtf8(p.work).chopped(1) + "9");
+    if (index % 9 == 4 && *p.mobile)
+        ordinary << text(19, QString::fromUtf8(p.mobile).chopped(1) + "8");
     // Most people have a photo; a few were never given one.
     if (index % 5 != 4)
         ordinary << bytes(77, jpeg(avatar(index), 85));
-    return contactFields(ordinary);
+    return contactFields(ordinary, quint32(0x4a000100 + index));
 }
 
 struct Sms {
@@ -235,20 +262,50 @@ QList<DatabaseRecords> databases() {
     const QString annMobile = QString::fromUtf8(kPeople[0].mobile).remove(' ');
     quint64 when = 1276351200000ull; // 12 June 2010, 14:00 UTC
     for (const Sms& message : kConversation) {
-        sms.records << smsFields(message.received, annMobile, QString::fromUtf8(message.body), when);
-        when += 7 * 60 * 1000;
+        SmsMessage stored;
+        stored.received = message.received;
+        stored.number = annMobile;
+        stored.body = QString::fromUtf8(message.body);
+        stored.milliseconds = when;
+        // A received message carries the time the service centre had it, a few seconds earlier.
+        stored.serviceCentreMilliseconds = message.received ? when - 4000 : when;
+        sms.records << smsFields(stored);
+        when += 7 * 60 * 1000 + 13 * 1000;
     }
-    sms.records << smsFields(true, "+447700900555",
-                             "Your parcel will be delivered tomorrow between 9 and 12.", when + 86400000ull);
+    SmsMessage parcel;
+    parcel.number = "+447700900555";
+    parcel.body = "Your parcel will be delivered tomorrow between 9 and 12. Reply STOP to opt out @ no cost.";
+    parcel.milliseconds = when + 86400000ull;
+    parcel.serviceCentreMilliseconds = parcel.milliseconds - 2000;
+    sms.records << smsFields(parcel);
+    SmsMessage draft;
+    draft.received = false;
+    draft.number = QString::fromUtf8(kPeople[26].mobile).remove(' ');
+    draft.body = QString::fromUtf8("Grüße aus Bristol! See you on Sunday {12:30} at the café?");
+    draft.milliseconds = when + 2 * 86400000ull;
+    draft.status = Backup::Layout::SmsStatusDraft;
+    sms.records << smsFields(draft);
+    SmsMessage failed;
+    failed.received = false;
+    failed.number = QString::fromUtf8(kPeople[9].mobile).remove(' ');
+    failed.body = "Running 10 min late [train delayed] - sorry!";
+    failed.milliseconds = when + 3 * 86400000ull;
+    failed.status = Backup::Layout::SmsStatusSendError;
+    sms.records << smsFields(failed);
 
     DatabaseRecords calls{"Phone Call Logs", {}};
-    for (const Call& call : kCalls)
-        calls.records << callLogFields(QString::fromUtf8(kPeople[call.person].name),
-                                       QString::fromUtf8(*kPeople[call.person].mobile
-                                                             ? kPeople[call.person].mobile
-                                                             : kPeople[call.person].work),
-                                       call.type, call.seconds);
-    calls.records << callLogFields(QString(), "+44 20 7946 0000", 0, 12);
+    quint64 called = 1276178400000ull; // 10 June 2010, 14:00 UTC
+    int callIndex = 0;
+    for (const Call& call : kCalls) {
+        const Person& person = kPeople[call.person];
+        // The handset keeps the name with the call only when the contact existed then.
+        const QString name = callIndex % 3 == 1 ? QString() : QString::fromUtf8(person.name);
+        calls.records << callLogFields(name, QString::fromUtf8(*person.mobile ? person.mobile : person.work),
+                                       call.type, call.seconds, called);
+        called += quint64(5 + callIndex * 37 % 300) * 60 * 1000 + call.seconds * 1000ull;
+        ++callIndex;
+    }
+    calls.records << callLogFields(QString(), "+44 20 7946 0000", 0, 12, called + 3600 * 1000ull);
 
     DatabaseRecords memos{"Memos", {}};
     memos.records << memoFields("Shopping", "Milk\nBread\nTomatoes\nBasil\nWine for Rosa's")
@@ -260,14 +317,40 @@ QList<DatabaseRecords> databases() {
                   << memoFields("Car", "Service due at 60,000 km; tyres checked in May");
 
     DatabaseRecords calendar{"Calendar - All", {}};
-    calendar.records << calendarFields("Dinner at Rosa's", "Trattoria da Rosa, table for two at 7pm")
-                     << calendarFields("Dentist", "Cedar Dental, check-up")
-                     << calendarFields("Book club", "City Library, first Monday")
-                     << calendarFields("Flight to Lisbon", "TP 1357, terminal 2, check in 2 hours early")
-                     << calendarFields("Mum's birthday", "Call in the morning, flowers sent")
-                     << calendarFields("Football", "Thursday 6pm with Jonas")
-                     << calendarFields("Team meeting", "Quarterly review, room 4")
-                     << calendarFields("Boat trip", "Galway bay with Liam");
+    const auto at = [](const char* utc) {
+        return QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate);
+    };
+    const auto entry = [&](const char* subject, const char* information, const char* location,
+                           const char* start, const char* end, bool allDay = false) {
+        CalendarEntry e;
+        e.subject = QString::fromUtf8(subject);
+        e.information = QString::fromUtf8(information);
+        e.location = QString::fromUtf8(location);
+        e.start = at(start);
+        e.end = at(end);
+        e.allDay = allDay;
+        e.reminderMinutesBefore = allDay ? -1 : 15;
+        return e;
+    };
+    const CalendarEntry entries[] = {
+        entry("Dinner at Rosa's", "Table for two at 7pm", "Trattoria da Rosa, Via Appia 120",
+              "2010-06-12T18:00:00Z", "2010-06-12T20:30:00Z"),
+        entry("Dentist", "Check-up", "Cedar Dental", "2010-06-15T08:30:00Z", "2010-06-15T09:00:00Z"),
+        entry("Book club", "First Monday of the month", "City Library, room 2", "2010-07-05T17:00:00Z",
+              "2010-07-05T19:00:00Z"),
+        entry("Flight to Lisbon", "TP 1357, check in 2 hours early", "Terminal 2", "2010-07-16T06:40:00Z",
+              "2010-07-16T09:05:00Z"),
+        entry("Mum's birthday", "Call in the morning, flowers sent", "", "2010-05-05T00:00:00Z",
+              "2010-05-06T00:00:00Z", true),
+        entry("Football", "Thursday 6pm with Jonas", "Sportplatz Mitte", "2010-06-17T16:00:00Z",
+              "2010-06-17T17:30:00Z"),
+        entry("Team meeting", "Quarterly review", "Room 4", "2010-06-21T09:00:00Z", "2010-06-21T10:00:00Z"),
+        entry("Κρουαζιέρα — boat trip", "Galway bay with Liam", "Galway harbour", "2010-06-26T10:00:00Z",
+              "2010-06-26T14:00:00Z"),
+    };
+    quint32 calendarId = 0x5c000001;
+    for (const CalendarEntry& e : entries)
+        calendar.records << calendarFields(e, calendarId++);
 
     DatabaseRecords mms{"MMS Messages", {}};
     mms.records << mmsFields({annMobile}, "harbour.jpg", jpeg(landscape(7), 80))
@@ -294,7 +377,7 @@ QList<DatabaseRecords> databases() {
         return png;
     }());
 
-    const auto at = [](int day, int hour, int minute, int second) {
+    const auto onJune = [](int day, int hour, int minute, int second) {
         return QDateTime(QDate(2010, 6, day), QTime(hour, minute, second), Qt::UTC);
     };
     const auto addMessage = [](DatabaseRecords& database, const MessageSample& message) {
@@ -311,8 +394,8 @@ QList<DatabaseRecords> databases() {
         m.subject = QStringLiteral("Ferry times for Saturday");
         m.body = QStringLiteral("Hi all,\n\nthe 9:40 ferry is the one. Tickets are at the harbour office; "
                                 "bring a jacket, it gets windy on deck.\n\nSee you there,\nMargaret");
-        m.received = at(9, 18, 4, 12);
-        m.sent = at(9, 18, 3, 50);
+        m.received = onJune(9, 18, 4, 12);
+        m.sent = onJune(9, 18, 3, 50);
         addMessage(mail, m);
         MessageSample news;
         news.from = {{"Harbour Café", "news@harbour-cafe.example"}};
@@ -321,8 +404,8 @@ QList<DatabaseRecords> databases() {
         news.htmlBody =
             QStringLiteral("<html><body><h2>Summer menu</h2><p>Fresh <b>fish &amp; chips</b> every "
                            "Friday.</p><p>Live music on Saturday from 8 pm.</p></body></html>");
-        news.received = at(10, 7, 30, 0);
-        news.sent = at(10, 7, 29, 44);
+        news.received = onJune(10, 7, 30, 0);
+        news.sent = onJune(10, 7, 29, 44);
         addMessage(mail, news);
         MessageSample photos;
         photos.from = {{"Tom Harlow", "tom.harlow@example.org"}};
@@ -330,7 +413,7 @@ QList<DatabaseRecords> databases() {
         photos.subject = QStringLiteral("Re: Ferry times for Saturday");
         photos.body = QStringLiteral("Great, I'll be there. Attached the map and the tide table.\nTom");
         photos.attachments = QStringList{"harbour-map.pdf", "tides-june.png"};
-        photos.sent = at(9, 19, 12, 6);
+        photos.sent = onJune(9, 19, 12, 6);
         photos.received = photos.sent;
         addMessage(mail, photos);
         MessageSample german;
@@ -338,8 +421,8 @@ QList<DatabaseRecords> databases() {
         german.to = {{"Tom Harlow", "tom.harlow@example.org"}};
         german.subject = QStringLiteral("Grüße aus München");
         german.body = QStringLiteral("Hallo Tom,\n\nbin erst Sonntag zurück – schöne Grüße an alle!\nJonas");
-        german.received = at(11, 21, 45, 30);
-        german.sent = at(11, 21, 44, 58);
+        german.received = onJune(11, 21, 45, 30);
+        german.sent = onJune(11, 21, 44, 58);
         addMessage(mail, german);
     }
     DatabaseRecords pin{"PIN Messages", {}};
@@ -349,15 +432,15 @@ QList<DatabaseRecords> databases() {
         m.to = {{"Tom Harlow", "2100C3D4"}};
         m.subject = QStringLiteral("Running late");
         m.body = QStringLiteral("Running 10 minutes late, save me a seat!");
-        m.received = at(12, 9, 31, 2);
-        m.sent = at(12, 9, 30, 58);
+        m.received = onJune(12, 9, 31, 2);
+        m.sent = onJune(12, 9, 30, 58);
         addMessage(pin, m);
         MessageSample reply;
         reply.from = {{"Tom Harlow", "2100C3D4"}};
         reply.to = {{"Margaret Ellis", "2100A1B2"}};
         reply.subject = QStringLiteral("Re: Running late");
         reply.body = QStringLiteral("No problem, front row.");
-        reply.sent = at(12, 9, 32, 40);
+        reply.sent = onJune(12, 9, 32, 40);
         reply.received = reply.sent;
         addMessage(pin, reply);
     }
@@ -370,8 +453,8 @@ QList<DatabaseRecords> databases() {
         m.body = QStringLiteral("Booking 4471-QX confirmed: 2 adults, Saturday 12 June, 09:40 sailing.\n"
                                 "Please arrive 20 minutes before departure.");
         m.attachments = QStringList{"ticket-4471-QX.pdf"};
-        m.received = at(8, 14, 2, 20);
-        m.sent = at(8, 14, 2, 18);
+        m.received = onJune(8, 14, 2, 20);
+        m.sent = onJune(8, 14, 2, 18);
         addMessage(saved, m);
     }
     DatabaseRecords tasks{"Tasks", {}};

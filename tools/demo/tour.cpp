@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     while (!window.ui.ContactFrame->isVisible() && waiting.elapsed() < 30000 &&
            !(window.bbScanThread->isFinished() && waiting.elapsed() > 1000))
         settle(50);
-    clickRow(window.ui.contantTableWidget, "Ann Lee");
+    clickRow(window.ui.contantTableWidget, "Lee Ann");
     shoot(window, folder, "contacts-with-photo");
 
     QTest::mouseClick(window.ui.messageButton, Qt::LeftButton);

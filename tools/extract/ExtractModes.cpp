@@ -10,6 +10,7 @@
 #include "backup/PRBlackBerrySMSMessageNode.h"
 #include "tools/extract/ExtractExport.h"
 #include "tools/extract/NodeJson.h"
+#include "viewing/ContactNames.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ namespace {
 // Prints each node as it arrives and frees it, so a dump holds one node at a time.
 class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver> {
   public:
-    explicit JsonLinesReceiver(QIODevice& out) : m_json(&out) {}
+    JsonLinesReceiver(QIODevice& out, const ContactNames& names) : m_json(&out), m_names(names) {}
 
     void progress(int) override {}
     void finished() override {}
@@ -45,13 +46,34 @@ class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver
     // Each node as it arrives, through UniformRecordReceiver.
     template <typename Node> void node(Node* raw) {
         const std::unique_ptr<Node> node(raw);
+        if constexpr (std::is_same_v<Node, PRBlackBerrySMSMessageNode> ||
+                      std::is_same_v<Node, PRBlackBerryCallNode>)
+            node->contactName = m_names.nameFor(node->phoneNumber);
         writeNodeJson(m_json, *node);
         ++m_counts[BackupCategories::categoryIndex<Node>];
     }
 
   private:
     JsonLineWriter m_json;
+    const ContactNames& m_names;
     std::array<qint64, BackupCategories::CategoryCount> m_counts{};
+};
+
+// Gathers the address book's numbers and drops every node: the first of the dump's two reads, so that
+// messages and calls can name their contact whatever order the databases come in.
+class ContactNumbersReceiver : public Backup::UniformRecordReceiver<ContactNumbersReceiver> {
+  public:
+    void progress(int) override {}
+    void finished() override {}
+    bool wantsDatabase(Backup::BackupDatabase database) const override {
+        return database == Backup::BackupDatabase::Contact;
+    }
+    template <typename Node> void node(Node* raw) {
+        const std::unique_ptr<Node> node(raw);
+        if constexpr (std::is_same_v<Node, PRBlackBerryContactNode>)
+            names.add(*node);
+    }
+    ContactNames names;
 };
 
 void writeLine(QIODevice& device, const QString& line) {
@@ -69,7 +91,11 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         writeLine(err, QStringLiteral("quorvane-extract: %1: %2").arg(backup, failure));
         return 2;
     }
-    JsonLinesReceiver receiver(out);
+    // The address book first, so that messages and calls can name their contact whatever order the
+    // databases come in; that read decodes nothing else, and the second read reports how it went.
+    ContactNumbersReceiver contacts;
+    readBackup(backup, readable, contacts);
+    JsonLinesReceiver receiver(out, contacts.names);
     const Backup::ReadOutcome outcome = readBackup(backup, readable, receiver);
     const int code = exitCodeFor(outcome);
     if (!outcome.complete())

@@ -1,11 +1,15 @@
 #include "tools/ipdwriter/IpdWriter.h"
 
 #include "backup/BackupLayout.h"
+#include "backup/GsmAlphabet.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
+#include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,57 +122,125 @@ IpdField integer(quint8 type, quint64 value, int width) {
     return {type, le(value, width)};
 }
 
-QVector<IpdField> smsFields(bool received, const QString& number, const QString& body, quint64 milliseconds,
-                            SmsCoding coding) {
+IpdField utf8Text(quint8 type, const QString& value) {
+    return {quint8(type | Backup::Utf8TextTypeFlag), QByteArray(1, '\0') + value.toUtf8()};
+}
+
+IpdField handsetText(quint8 type, const QString& value) {
+    QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252");
+    if (cp1252 && cp1252->canEncode(value))
+        return {type, cp1252->fromUnicode(value) + '\0'};
+    return utf8Text(type, value);
+}
+
+namespace {
+
+// The septets of one character (one, or the escape and one), or nothing when the alphabet lacks it.
+QByteArray septetsOf(QChar c) {
+    for (int septet = 0; septet < 128; ++septet) {
+        if (septet != Backup::Gsm::Escape && Backup::Gsm::Basic[septet] == c.unicode())
+            return QByteArray(1, char(septet));
+    }
+    for (const Backup::Gsm::Extension& extension : Backup::Gsm::Extended) {
+        if (extension.character == c.unicode())
+            return QByteArray(1, char(Backup::Gsm::Escape)) + char(extension.septet);
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+QByteArray gsmSeptets(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const QByteArray septets = septetsOf(c);
+        out += septets.isEmpty() ? QByteArray("?") : septets;
+    }
+    return out;
+}
+
+bool fitsGsmAlphabet(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return !septetsOf(c).isEmpty(); });
+}
+
+SmsCoding smsCodingFor(const QString& body) {
+    return fitsGsmAlphabet(body) ? SmsCoding::Default : SmsCoding::Ucs2;
+}
+
+QVector<IpdField> smsFields(const SmsMessage& message) {
     using namespace Backup::Layout;
-    QByteArray header(46, '\0');
-    header[int(SmsDirectionOffset)] = received ? 1 : 0;
-    header.replace(SmsTimestampOffset, 8, le(milliseconds, 8));
-    header.replace(SmsTimestampOffset + 8, 8, le(milliseconds, 8)); // sent time beside the received one
+    QByteArray header(64, '\0');
+    header[int(SmsDirectionOffset)] = message.received ? 1 : 0;
+    const quint32 status = message.status     ? message.status
+                           : message.received ? SmsStatusReceived
+                                              : SmsStatusSent;
+    header.replace(SmsStatusOffset, 4, le(status, 4));
+    header.replace(SmsTimestampOffset, 8, le(message.milliseconds, 8));
+    header.replace(
+        SmsServiceCentreTimeOffset, 8,
+        le(message.serviceCentreMilliseconds ? message.serviceCentreMilliseconds : message.milliseconds, 8));
+    const SmsCoding coding =
+        message.coding == SmsCoding::Automatic ? smsCodingFor(message.body) : message.coding;
     header[int(SmsCodingOffset)] = char(coding);
-    QByteArray address = le(0, SmsAddressPrefix) + number.toUtf8() + '\0';
+    QByteArray address = le(0, SmsAddressPrefix) + message.number.toUtf8() + '\0';
     QByteArray bodyBytes;
     if (coding == SmsCoding::Ucs2) {
-        for (const QChar c : body) {
+        for (const QChar c : message.body) {
             bodyBytes.append(char(c.unicode() >> 8));
             bodyBytes.append(char(c.unicode() & 0xFF));
         }
+    } else if (coding == SmsCoding::Default) {
+        bodyBytes = gsmSeptets(message.body);
     } else {
-        bodyBytes = body.toUtf8();
+        bodyBytes = message.body.toUtf8();
     }
     using Backup::SmsField;
     return {bytes(SmsField::Header, header), bytes(SmsField::Address, address),
             bytes(SmsField::Body, bodyBytes)};
 }
 
-QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType,
-                                quint32 seconds) {
+QVector<IpdField> smsFields(bool received, const QString& number, const QString& body, quint64 milliseconds,
+                            SmsCoding coding) {
+    SmsMessage message;
+    message.received = received;
+    message.number = number;
+    message.body = body;
+    message.milliseconds = milliseconds;
+    message.coding = coding;
+    return smsFields(message);
+}
+
+QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType, quint32 seconds,
+                                quint64 milliseconds) {
     using Backup::CallLogField;
     QVector<IpdField> fields{integer(CallLogField::CallType, callType, 1),
-                             integer(CallLogField::Duration, seconds, 4), text(CallLogField::Number, number)};
+                             integer(CallLogField::Duration, seconds, 4)};
+    if (milliseconds)
+        fields.append(integer(CallLogField::Timestamp, milliseconds, 8));
+    fields.append(text(CallLogField::Number, number));
     if (!name.isEmpty())
-        fields.append(text(CallLogField::Name, name));
+        fields.append(handsetText(CallLogField::Name, name));
     return fields;
 }
 
 namespace {
 
-QVector<IpdField> wrapped(const QByteArray& listPrefix, const QVector<IpdField>& ordinary) {
-    // The header values start with a zero byte, so as text they read empty.
+QVector<IpdField> wrapped(const QByteArray& listPrefix, const QVector<IpdField>& ordinary, quint32 uniqueId) {
     using Backup::WrappedHeaderField;
-    return {integer(WrappedHeaderField::First, 0, 4), integer(WrappedHeaderField::Second, 0, 4),
-            bytes(WrappedHeaderField::End, QByteArray("\x00\x01", 2)),
+    return {bytes(WrappedHeaderField::First, QByteArray(8, '\xff')),
+            text(WrappedHeaderField::Second, QStringLiteral("Default")),
+            integer(WrappedHeaderField::End, uniqueId, 4),
             bytes(WrappedHeaderField::Wrapper, listPrefix + serializeFields(ordinary))};
 }
 
 } // namespace
 
-QVector<IpdField> contactFields(const QVector<IpdField>& ordinary) {
-    return wrapped(QByteArray(), ordinary);
+QVector<IpdField> contactFields(const QVector<IpdField>& ordinary, quint32 uniqueId) {
+    return wrapped(QByteArray(), ordinary, uniqueId);
 }
 
-QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary) {
-    return wrapped(le(0, 4), ordinary);
+QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary, quint32 uniqueId) {
+    return wrapped(serializeFields({bytes(Backup::CalendarField::AppointmentType, "a")}), ordinary, uniqueId);
 }
 
 QVector<IpdField> calendarFields(const QString& subject, const QString& information) {
@@ -177,6 +249,30 @@ QVector<IpdField> calendarFields(const QString& subject, const QString& informat
     if (!information.isEmpty())
         ordinary.append(text(CalendarField::Information, information));
     return calendarFields(ordinary);
+}
+
+quint32 minutesSince1900(const QDateTime& time) {
+    return quint32(time.toMSecsSinceEpoch() / 60000 + Backup::Layout::Minutes1900To1970);
+}
+
+QVector<IpdField> calendarFields(const CalendarEntry& entry, quint32 uniqueId) {
+    using Backup::CalendarField;
+    QVector<IpdField> ordinary;
+    if (entry.allDay)
+        ordinary.append(integer(CalendarField::AllDay, 1, 1));
+    ordinary.append(handsetText(CalendarField::Subject, entry.subject));
+    if (!entry.information.isEmpty())
+        ordinary.append(handsetText(CalendarField::Information, entry.information));
+    if (!entry.location.isEmpty())
+        ordinary.append(handsetText(CalendarField::Location, entry.location));
+    if (entry.reminderMinutesBefore >= 0 && entry.start.isValid())
+        ordinary.append(integer(CalendarField::Reminder,
+                                minutesSince1900(entry.start) - quint32(entry.reminderMinutesBefore), 4));
+    if (entry.start.isValid())
+        ordinary.append(integer(CalendarField::Start, minutesSince1900(entry.start), 4));
+    if (entry.end.isValid())
+        ordinary.append(integer(CalendarField::End, minutesSince1900(entry.end), 4));
+    return calendarFields(ordinary, uniqueId);
 }
 
 QVector<IpdField> memoFields(const QString& title, const QString& body) {

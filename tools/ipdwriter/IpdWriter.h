@@ -20,6 +20,7 @@
 #include "backup/FieldTypes.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -87,6 +88,11 @@ QByteArray le(quint64 value, int width);
 IpdField text(quint8 type, const QString& value); // UTF-8 with a trailing NUL
 IpdField bytes(quint8 type, const QByteArray& value);
 IpdField integer(quint8 type, quint64 value, int width); // little-endian
+// The high-bit form of a text type: type + 0x80, one NUL byte, then the UTF-8 bytes.
+IpdField utf8Text(quint8 type, const QString& value);
+// A text as a handset stores it: Windows-1252 with a trailing NUL when every character has a place there,
+// otherwise the high-bit UTF-8 form.
+IpdField handsetText(quint8 type, const QString& value);
 
 // The same with a database's named field type (Backup::ContactField::Name and so on).
 template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
@@ -101,19 +107,62 @@ template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
 IpdField integer(Kind type, quint64 value, int width) {
     return integer(Backup::fieldType(type), value, width);
 }
+template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
+IpdField utf8Text(Kind type, const QString& value) {
+    return utf8Text(Backup::fieldType(type), value);
+}
+template <typename Kind, typename = std::enable_if_t<std::is_enum<Kind>::value>>
+IpdField handsetText(Kind type, const QString& value) {
+    return handsetText(Backup::fieldType(type), value);
+}
 
-enum class SmsCoding : quint8 { Default = 0, EightBit = 1, Ucs2 = 2 };
-// Field 1 (46 bytes: direction at 0, u64 milliseconds at 13, coding at 29), field 2 (4 bytes, then the
-// number), field 4 (the body, UTF-8 or UCS-2 big-endian by coding).
+// GSM 03.38 septets, one per byte, escapes included; a character outside the alphabet is written as '?'.
+QByteArray gsmSeptets(const QString& text);
+bool fitsGsmAlphabet(const QString& text);
+
+// Automatic picks what a handset picks: the GSM alphabet when the body fits it, UCS-2 otherwise.
+enum class SmsCoding : quint8 { Default = 0, EightBit = 1, Ucs2 = 2, Automatic = 0xFF };
+// A message as a handset stores it: field 1 (64 bytes: direction at 0, status at 5, the handset's time
+// at 13, the service centre's at 21, coding at 29), field 2 (4 bytes, then the number), field 4 (the
+// body: GSM septets, UTF-8 for 8-bit, or UCS-2 big-endian).
+struct SmsMessage {
+    bool received = true;
+    QString number;
+    QString body;
+    quint64 milliseconds = 0;              // logged by the handset
+    quint64 serviceCentreMilliseconds = 0; // 0: the same as milliseconds
+    quint32 status = 0;                    // 0: received or sent, by direction
+    SmsCoding coding = SmsCoding::Automatic;
+};
+QVector<IpdField> smsFields(const SmsMessage& message);
 QVector<IpdField> smsFields(bool received, const QString& number, const QString& body, quint64 milliseconds,
-                            SmsCoding coding = SmsCoding::Default);
-// Types 2 (call type byte), 3 (seconds, 4 bytes), 12 (number), 31 (name, when not empty).
-QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType, quint32 seconds);
-// Header fields 0x02, 0x03, 0x05, then one 0x0A field holding the ordinary fields.
-QVector<IpdField> contactFields(const QVector<IpdField>& ordinary);
-// Header fields 0x02, 0x03, 0x05, then one 0x0A field holding 4 bytes and the ordinary fields.
-QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary);
+                            SmsCoding coding = SmsCoding::Automatic);
+// The coding a handset picks for a body: the GSM alphabet when it fits, UCS-2 otherwise.
+SmsCoding smsCodingFor(const QString& body);
+// Types 2 (call type byte), 3 (seconds, 4 bytes), 4 (u64 milliseconds, when not 0), 12 (number), 31 (name,
+// when not empty).
+QVector<IpdField> callLogFields(const QString& name, const QString& number, quint8 callType, quint32 seconds,
+                                quint64 milliseconds = 0);
+// The "- All" header as handsets write it (0x02: 8 bytes 0xFF, 0x03: "Default", 0x05: a 4-byte unique id),
+// then one 0x0A field holding the ordinary fields.
+QVector<IpdField> contactFields(const QVector<IpdField>& ordinary, quint32 uniqueId = 1);
+// The same header, then one 0x0A field holding the appointment type field (type 1, 'a': 4 bytes) and the
+// ordinary fields.
+QVector<IpdField> calendarFields(const QVector<IpdField>& ordinary, quint32 uniqueId = 1);
 QVector<IpdField> calendarFields(const QString& subject, const QString& information);
+// A whole appointment in the order handsets write it: all-day flag (0xFF), subject (2), notes (3),
+// location (4), reminder (5, minutes since 1900), start (6) and end (7), times in minutes since 1900 UTC.
+struct CalendarEntry {
+    QString subject;
+    QString information;
+    QString location;
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    int reminderMinutesBefore = 15; // negative: no reminder
+};
+QVector<IpdField> calendarFields(const CalendarEntry& entry, quint32 uniqueId = 1);
+quint32 minutesSince1900(const QDateTime& time);
 QVector<IpdField> memoFields(const QString& title, const QString& body);
 // Type 1 (name), type 7 (8-byte size), then type 7 chunks of at most 0xFFFE bytes.
 QVector<IpdField> contentStoreFields(const QString& fileName, const QByteArray& data);

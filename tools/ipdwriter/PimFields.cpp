@@ -1,5 +1,6 @@
 #include "tools/ipdwriter/PimFields.h"
 
+#include "backup/BackupLayout.h"
 #include "backup/FieldTypes.h"
 #include "backup/PimLayout.h"
 

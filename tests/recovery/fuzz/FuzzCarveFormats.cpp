@@ -1,6 +1,7 @@
-// libFuzzer entry over the carving formats: any bytes after any signature.
+// libFuzzer entry over the carving formats and the format checks: any bytes after any signature.
 #include "recovery/BufferedReader.h"
 #include "recovery/CarveFormats.h"
+#include "recovery/FileValidator.h"
 #include "recovery/MemorySource.h"
 
 #include <cstdlib>
@@ -15,5 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort(); // a measured file never lies outside the bytes it came from
     if (size >= 16)
         CarveFormats::mayStart(data, size);
+    // The checks read every byte they are given and nothing beyond; the first byte picks the
+    // name the file claims, so the mismatch paths are reached too.
+    static const char* const kNames[] = {"", "jpg", "png", "zip", "pdf", "mp3", "wav", "mp4", "amr", "ogg"};
+    FileValidator::check(source, kNames[size ? data[0] % 10 : 0]);
     return 0;
 }
