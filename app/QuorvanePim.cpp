@@ -8,6 +8,7 @@
 #include "viewing/CategoryViews.h"
 #include "viewing/PimExport.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +46,11 @@ QTableWidget* categoryTable(QWidget* parent, const char* name, const QRect& geom
     table->setGeometry(geometry);
     table->setStyleSheet(style);
     applyTableSetup(table);
+    // Made in code, the header would take the frame's skin picture behind its sections and show them
+    // dark; the form's tables get a plain header from their header items.
+    table->horizontalHeader()->setStyleSheet(QStringLiteral(
+        "QHeaderView::section{background-color:white; color:black; border:none; "
+        "border-right:1px solid #d8d8d8; border-bottom:1px solid #d8d8d8; padding-left:2px;}"));
     return table;
 }
 
@@ -88,11 +94,11 @@ void Quorvane::setupPimViews() {
     m_mailFrame->setFixedSize(body.size());
     m_mailFrame->setGeometry(body);
     m_mailTable = categoryTable(m_mailFrame, "mailTableWidget", table, tableStyle);
-    m_mailHeaderLabel = paneLabel(m_mailFrame, "mailHeaderlab", QRect(640, 10, 201, 130));
-    m_mailAttachmentLabel = paneLabel(m_mailFrame, "mailAttachmentlab", QRect(640, 145, 201, 45));
+    m_mailHeaderLabel = paneLabel(m_mailFrame, "mailHeaderlab", QRect(640, 10, 201, 170));
+    m_mailAttachmentLabel = paneLabel(m_mailFrame, "mailAttachmentlab", QRect(640, 182, 201, 32));
     m_mailBody = new QPlainTextEdit(m_mailFrame);
     m_mailBody->setObjectName(QStringLiteral("mailBodyText"));
-    m_mailBody->setGeometry(640, 195, 201, 230);
+    m_mailBody->setGeometry(640, 218, 201, 207);
     m_mailBody->setReadOnly(true);
     m_mailBody->setStyleSheet(QStringLiteral("background:transparent;"));
 

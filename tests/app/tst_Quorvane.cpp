@@ -150,9 +150,9 @@ const ExpectedWidget kWidgets[] = {
     {"taskButton", "QPushButton", "Resultframe", QRect(743, 10, 91, 65)},
     {"MailFrame", "QFrame", "centralWidget", QRect(0, 80, 850, 471)},
     {"mailTableWidget", "QTableWidget", "MailFrame", QRect(0, 0, 631, 425)},
-    {"mailHeaderlab", "QLabel", "MailFrame", QRect(640, 10, 201, 130)},
-    {"mailAttachmentlab", "QLabel", "MailFrame", QRect(640, 145, 201, 45)},
-    {"mailBodyText", "QPlainTextEdit", "MailFrame", QRect(640, 195, 201, 230)},
+    {"mailHeaderlab", "QLabel", "MailFrame", QRect(640, 10, 201, 170)},
+    {"mailAttachmentlab", "QLabel", "MailFrame", QRect(640, 182, 201, 32)},
+    {"mailBodyText", "QPlainTextEdit", "MailFrame", QRect(640, 218, 201, 207)},
     {"TaskFrame", "QFrame", "centralWidget", QRect(0, 80, 850, 471)},
     {"taskTabWidget", "QTabWidget", "TaskFrame", QRect(0, 0, 850, 435)},
     // The shown tab's page is raised above the other one.
