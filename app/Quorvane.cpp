@@ -188,6 +188,7 @@ Quorvane::Quorvane(QWidget* parent) : QMainWindow(parent) {
         frame->setFixedSize(body.size());
         frame->setGeometry(body);
     }
+    setupPimViews();
     showCardBody(ui.diskScanFrame);
     showBackupBody(nullptr);
 
@@ -219,6 +220,9 @@ Quorvane::~Quorvane() {
     deleteWithRecords(noteList);
     deleteWithRecords(calendarList);
     deleteWithRecords(contentList);
+    deleteWithRecords(mailList);
+    deleteWithRecords(taskList);
+    deleteWithRecords(bookmarkList);
     deleteWithRecords(partitionList);
     deleteWithRecords(imageFileList);
     deleteWithRecords(videoFileList);
@@ -252,10 +256,12 @@ void Quorvane::showPage(QFrame* page) {
 }
 
 void Quorvane::showBackupBody(QFrame* body) {
+    // The mail and task frames are made on first use, so they may still be null here.
     const QList<QFrame*> bodies = {ui.ScanFrame, ui.ContentStoreFrame, ui.ContactFrame, ui.MessageFrame,
-                                   ui.NoteFrame, ui.callFrame,         ui.CaldFrame,    ui.MMSFrame};
+                                   ui.NoteFrame, ui.callFrame,         ui.CaldFrame,    ui.MMSFrame,
+                                   m_mailFrame,  m_taskFrame};
     for (QFrame* frame : bodies)
-        if (frame != body)
+        if (frame && frame != body)
             frame->hide();
     if (body)
         body->show();

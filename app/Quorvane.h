@@ -22,13 +22,18 @@ class PRBlackBerryMMSMessageNode;
 class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
+class PRBlackBerryMailNode;
+class PRBlackBerryTaskNode;
+class PRBlackBerryBookmarkNode;
 class IDiskScanner;
 class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
 class QLabel;
 class QProgressBar;
+class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace quorvane::card {
 enum class FoundFileKind;
@@ -63,6 +68,10 @@ class Quorvane : public QMainWindow {
     QList<PRBlackBerryNoteNode*>* noteList = nullptr;
     QList<PRBlackBerryCalenderNode*>* calendarList = nullptr;
     QList<PRBlackBerryContentNode*>* contentList = nullptr;
+    // E-mail, PIN and saved e-mail messages; tasks; browser bookmarks.
+    QList<PRBlackBerryMailNode*>* mailList = nullptr;
+    QList<PRBlackBerryTaskNode*>* taskList = nullptr;
+    QList<PRBlackBerryBookmarkNode*>* bookmarkList = nullptr;
     QList<DiskPartitionNode*>* partitionList = nullptr;
     QList<ZDQuickScanFileNode*>* imageFileList = nullptr;
     QList<ZDQuickScanFileNode*>* videoFileList = nullptr;
@@ -146,6 +155,16 @@ class Quorvane : public QMainWindow {
     void ScanNoteFileNodeHandle(PRBlackBerryNoteNode* node);
     void ScanCalFileNodeHandle(PRBlackBerryCalenderNode* node);
     void ScanContentDataNodeHandle(PRBlackBerryContentNode* node);
+    void ScanMailFileNodeHandle(PRBlackBerryMailNode* node);
+    void ScanTaskFileNodeHandle(PRBlackBerryTaskNode* node);
+    void ScanBookmarkFileNodeHandle(PRBlackBerryBookmarkNode* node);
+    // The Mail category (e-mail and PIN messages) and the Tasks category, whose second tab holds the
+    // browser bookmarks; a click on a row, or moving to it with the keyboard, fills the detail pane.
+    void ClickMailAction();
+    void ClickTaskAction();
+    void ClickMailTabelWidget(QTableWidgetItem* item);
+    void ClickTaskTabelWidget(QTableWidgetItem* item);
+    void ClickBookmarkTabelWidget(QTableWidgetItem* item);
     void singalProgressHandle(int value);
     void signalFinishHandle();
     // A read that stopped early or found no backup: the line goes to the scan frame and to stderr, and
@@ -211,6 +230,22 @@ class Quorvane : public QMainWindow {
     QLabel* m_recoveryStatusLabel = nullptr;
     CardRecoveryThread* m_recoveryThread = nullptr;
     QList<ZDQuickScanFileNode>* m_pendingRecovery = nullptr;
+    // The Mail and Tasks buttons and body frames beyond the Designer form (QuorvanePim.cpp); the
+    // category row is re-spaced to hold nine buttons.
+    void setupPimViews();
+    QPushButton* m_mailButton = nullptr;
+    QPushButton* m_taskButton = nullptr;
+    QFrame* m_mailFrame = nullptr;
+    QTableWidget* m_mailTable = nullptr;
+    QLabel* m_mailHeaderLabel = nullptr;
+    QLabel* m_mailAttachmentLabel = nullptr;
+    QPlainTextEdit* m_mailBody = nullptr;
+    QFrame* m_taskFrame = nullptr;
+    QTabWidget* m_taskTabs = nullptr;
+    QTableWidget* m_taskTable = nullptr;
+    QLabel* m_taskDetailLabel = nullptr;
+    QTableWidget* m_bookmarkTable = nullptr;
+    QLabel* m_bookmarkDetailLabel = nullptr;
     // Set when the running read reported a problem, cleared when a backup is opened.
     bool m_scanProblemShown = false;
 };

@@ -13,8 +13,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <cstdio>
@@ -59,6 +59,12 @@ void Quorvane::SelectBlackBerryAction() {
     connect(bbScanThread, &PRBBScanThread::ScanCalFileNode, this, &Quorvane::ScanCalFileNodeHandle,
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::ScanContentDataNode, this, &Quorvane::ScanContentDataNodeHandle,
+            Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanMailFileNode, this, &Quorvane::ScanMailFileNodeHandle,
+            Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanTaskFileNode, this, &Quorvane::ScanTaskFileNodeHandle,
+            Qt::UniqueConnection);
+    connect(bbScanThread, &PRBBScanThread::ScanBookmarkFileNode, this, &Quorvane::ScanBookmarkFileNodeHandle,
             Qt::UniqueConnection);
     connect(bbScanThread, &PRBBScanThread::signalFinish, this, &Quorvane::signalFinishHandle,
             Qt::UniqueConnection);
@@ -171,8 +177,8 @@ void Quorvane::ClickSaveAction() {
     if (chosen.isEmpty())
         return;
     rememberFolder(chosen);
-    const BackupRecords records{*callLogList, *contactList,  *smsList,    *mmsList,
-                                *noteList,    *calendarList, *contentList};
+    const BackupRecords records{*callLogList,  *contactList, *smsList,  *mmsList,  *noteList,
+                                *calendarList, *contentList, *mailList, *taskList, *bookmarkList};
     const QString exportFolder = BackupExport::exportFolderFor(chosen);
     const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
     // A quiet note at the save button (no message box), so that files that could not be written do not

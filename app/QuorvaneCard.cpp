@@ -23,11 +23,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSpinBox>
-#include <QImageReader>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <array>
 

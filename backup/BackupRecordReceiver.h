@@ -11,13 +11,30 @@ class PRBlackBerryMMSMessageNode;
 class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
+class PRBlackBerryMailNode;
+class PRBlackBerryTaskNode;
+class PRBlackBerryBookmarkNode;
 
 namespace Backup {
 
 struct ReadOutcome;
 
-// The seven databases we decode, found by their exact stored names.
-enum class BackupDatabase { Unknown, CallLog, Contact, Sms, Mms, Memo, Calendar, ContentStore };
+// The databases we decode, found by their exact stored names.
+enum class BackupDatabase {
+    Unknown,
+    CallLog,
+    Contact,
+    Sms,
+    Mms,
+    Memo,
+    Calendar,
+    ContentStore,
+    Message,
+    PinMessage,
+    SavedMessage,
+    Task,
+    Bookmark,
+};
 
 class BackupRecordReceiver {
   public:
@@ -31,8 +48,11 @@ class BackupRecordReceiver {
     virtual void memoNode(PRBlackBerryNoteNode* node) = 0;
     virtual void calendarNode(PRBlackBerryCalenderNode* node) = 0;
     virtual void contentNode(PRBlackBerryContentNode* node) = 0;
+    virtual void mailNode(PRBlackBerryMailNode* node) = 0; // e-mail, PIN and saved e-mail alike
+    virtual void taskNode(PRBlackBerryTaskNode* node) = 0;
+    virtual void bookmarkNode(PRBlackBerryBookmarkNode* node) = 0;
 
-    // After each record of the seven databases, with the fixed value of its database and reader.
+    // After each record of a decoded database, with the fixed value of its database and reader.
     virtual void progress(int value) = 0;
     // Once at the end of a whole-file read that could open its file, or of a folder read.
     virtual void finished() = 0;
@@ -58,6 +78,9 @@ template <typename Derived> class UniformRecordReceiver : public BackupRecordRec
     void memoNode(PRBlackBerryNoteNode* node) override { self().node(node); }
     void calendarNode(PRBlackBerryCalenderNode* node) override { self().node(node); }
     void contentNode(PRBlackBerryContentNode* node) override { self().node(node); }
+    void mailNode(PRBlackBerryMailNode* node) override { self().node(node); }
+    void taskNode(PRBlackBerryTaskNode* node) override { self().node(node); }
+    void bookmarkNode(PRBlackBerryBookmarkNode* node) override { self().node(node); }
 
   private:
     Derived& self() { return static_cast<Derived&>(*this); }

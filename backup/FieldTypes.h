@@ -123,3 +123,41 @@ template <typename Field> constexpr quint8 fieldType(Field field) {
 }
 
 } // namespace Backup
+
+namespace Backup {
+
+// "Messages", "PIN Messages" and "Saved Email Messages". An address field holds 8 leading bytes, then the
+// display name and the address, each closed by a NUL; a list field occurs once per address.
+enum class MessageField : quint8 {
+    To = 0x01,
+    Cc = 0x02,
+    Bcc = 0x03,
+    Sender = 0x04,
+    From = 0x05,
+    ReplyTo = 0x06,
+    Subject = 0x0B,
+    Body = 0x0C,
+    Attachment = 0x16, // the attachment's name
+    HtmlBody = 0x18,   // a 97-byte prefix, then the HTML text
+};
+
+// "Tasks"
+enum class TaskField : quint8 {
+    Type = 0x01, // 't'
+    Title = 0x02,
+    Notes = 0x03,
+    Due = 0x05, // minutes since 1900-01-01 00:00 UTC, 4 bytes little-endian
+    DueFlag = 0x08,
+    Status = 0x09,   // 0 not started, 1 in progress, 2 completed, 3 waiting, 4 deferred
+    Priority = 0x0A, // 0 high, 1 normal, 2 low
+    Categories = 0x11,
+};
+
+// "Browser Bookmarks"
+enum class BookmarkField : quint8 {
+    Type = 0x01,       // 'D'
+    Properties = 0x11, // sections: the bookmark's id, then its name, folders and icon (offsets in PimLayout)
+    Url = 0x12,        // 2-byte big-endian length, then the address
+};
+
+} // namespace Backup

@@ -10,6 +10,7 @@
 #include "backup/PRBlackBerryMMSMessageNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PimDecoders.h"
 #include "backup/RecordDecoders.h"
 
 #include <QDir>
@@ -46,6 +47,14 @@ Progress progressFor(BackupDatabase database) {
         return {60, 60};
     case BackupDatabase::ContentStore:
         return {20, 70};
+    case BackupDatabase::Message:
+    case BackupDatabase::PinMessage:
+    case BackupDatabase::SavedMessage:
+        return {50, 50};
+    case BackupDatabase::Task:
+        return {85, 85};
+    case BackupDatabase::Bookmark:
+        return {30, 30};
     case BackupDatabase::Unknown:
         break;
     }
@@ -82,6 +91,16 @@ BackupDatabase backupDatabaseForName(const QString& name) {
         return BackupDatabase::Calendar;
     if (name == QLatin1String("Content Store"))
         return BackupDatabase::ContentStore;
+    if (name == QLatin1String("Messages"))
+        return BackupDatabase::Message;
+    if (name == QLatin1String("PIN Messages"))
+        return BackupDatabase::PinMessage;
+    if (name == QLatin1String("Saved Email Messages"))
+        return BackupDatabase::SavedMessage;
+    if (name == QLatin1String("Tasks"))
+        return BackupDatabase::Task;
+    if (name == QLatin1String("Browser Bookmarks"))
+        return BackupDatabase::Bookmark;
     return BackupDatabase::Unknown;
 }
 
@@ -129,6 +148,21 @@ void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qi
     case BackupDatabase::ContentStore:
         handOver(decodeContentStoreRecord(file, start, fieldBytes), &BackupRecordReceiver::contentNode,
                  receiver);
+        break;
+    case BackupDatabase::Message:
+        receiver.mailNode(decodeMessageRecord(file, start, fieldBytes, MessageKind::Email));
+        break;
+    case BackupDatabase::PinMessage:
+        receiver.mailNode(decodeMessageRecord(file, start, fieldBytes, MessageKind::Pin));
+        break;
+    case BackupDatabase::SavedMessage:
+        receiver.mailNode(decodeMessageRecord(file, start, fieldBytes, MessageKind::SavedEmail));
+        break;
+    case BackupDatabase::Task:
+        receiver.taskNode(decodeTaskRecord(file, start, fieldBytes));
+        break;
+    case BackupDatabase::Bookmark:
+        receiver.bookmarkNode(decodeBookmarkRecord(file, start, fieldBytes));
         break;
     case BackupDatabase::Unknown:
         return;

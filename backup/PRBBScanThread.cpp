@@ -18,6 +18,9 @@ class SignalReceiver : public Backup::BackupRecordReceiver {
     void memoNode(PRBlackBerryNoteNode* node) override { emit m_thread->ScanNoteFileNode(node); }
     void calendarNode(PRBlackBerryCalenderNode* node) override { emit m_thread->ScanCalFileNode(node); }
     void contentNode(PRBlackBerryContentNode* node) override { emit m_thread->ScanContentDataNode(node); }
+    void mailNode(PRBlackBerryMailNode* node) override { emit m_thread->ScanMailFileNode(node); }
+    void taskNode(PRBlackBerryTaskNode* node) override { emit m_thread->ScanTaskFileNode(node); }
+    void bookmarkNode(PRBlackBerryBookmarkNode* node) override { emit m_thread->ScanBookmarkFileNode(node); }
     void progress(int value) override { emit m_thread->singalProgress(value); }
     void finished() override { emit m_thread->signalFinish(); }
     void readEnded(const Backup::ReadOutcome& outcome) override {

@@ -23,6 +23,9 @@ class PRBlackBerryMMSMessageNode;
 class PRBlackBerryNoteNode;
 class PRBlackBerryCalenderNode;
 class PRBlackBerryContentNode;
+class PRBlackBerryMailNode;
+class PRBlackBerryTaskNode;
+class PRBlackBerryBookmarkNode;
 
 class PRBBScanThread : public QThread {
     Q_OBJECT
@@ -60,6 +63,10 @@ class PRBBScanThread : public QThread {
     // Before signalFinish (or alone, when the file cannot be opened): one line saying where the backup
     // stopped making sense and how many records were read, or that the file is no backup.
     void scanProblem(const QString& line);
+    // Records of the mail (e-mail, PIN and saved e-mail), task and bookmark databases.
+    void ScanMailFileNode(PRBlackBerryMailNode* node);
+    void ScanTaskFileNode(PRBlackBerryTaskNode* node);
+    void ScanBookmarkFileNode(PRBlackBerryBookmarkNode* node);
 
   protected:
     void run() override;

@@ -3,13 +3,18 @@
 #include "backup/BackupLayout.h"
 #include "backup/FieldDecoding.h"
 #include "backup/FieldTypes.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
+#include "backup/PimDecoders.h"
+#include "backup/PimLayout.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -135,6 +140,16 @@ bool holdsText(CalendarField type) {
 }
 bool holdsText(ContentStoreField type) {
     return type == ContentStoreField::FileName;
+}
+bool holdsText(MessageField type) {
+    return type == MessageField::Subject || type == MessageField::Body || type == MessageField::Attachment;
+}
+bool holdsText(TaskField type) {
+    return type == TaskField::Title || type == TaskField::Notes || type == TaskField::Categories;
+}
+// The properties and address fields are structures, not texts.
+bool holdsText(BookmarkField) {
+    return false;
 }
 
 // Where the first field of the given type starts inside the field area, or -1.
@@ -676,6 +691,225 @@ PRBlackBerryContentNode* decodeContentStoreRecord(const ByteCursor& file, qint64
         return nullptr;
     node->fileSize = node->data.size();
     node->fileSizeText = formatSize(quint64(node->fileSize));
+    return node.release();
+}
+
+namespace {
+
+// Text up to the first NUL without the markup rule: HTML parts and addresses keep every character.
+QString plainText(const ByteCursor& file, qint64 offset, qint64 length) {
+    const qint64 inside = file.available(offset, length);
+    if (inside <= 0)
+        return QString("");
+    return decodeText(reinterpret_cast<const char*>(file.at(offset, inside)), inside);
+}
+
+// A message text keeps its markup (the HTML part is shown as text, a subject may hold "<"); a high-bit
+// type's leading NUL is stepped over.
+QString messageText(const Field& f) {
+    const qint64 skip = f.utf8 && f.length > 0 ? 1 : 0;
+    return plainText(f.file, f.offset + skip, f.length - skip);
+}
+
+// "Name <address>", or whichever of the two the field holds.
+QString messageAddress(const Field& f) {
+    if (f.length <= MessageAddressPrefix)
+        return QString("");
+    const qint64 start = f.offset + MessageAddressPrefix;
+    const qint64 length = f.length - MessageAddressPrefix;
+    // The address follows the name's closing NUL; a name that fills the field leaves no address.
+    qint64 nul = 0;
+    while (nul < length && f.file.u8(start + nul) != 0)
+        ++nul;
+    const QString name = plainText(f.file, start, nul).trimmed();
+    const QString address =
+        nul + 1 < length ? plainText(f.file, start + nul + 1, length - nul - 1).trimmed() : QString("");
+    if (name.isEmpty())
+        return address;
+    if (address.isEmpty() || address == name)
+        return name;
+    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+
+void appendListed(QStringList& target, const QString& value) {
+    if (!value.isEmpty())
+        target.append(value);
+}
+
+// A packed message date and time; invalid when either part names no real day or time.
+QDateTime messageDateTime(const ByteCursor& file, qint64 dateOffset, qint64 timeOffset) {
+    const quint16 date = file.u16le(dateOffset);
+    const quint16 time = file.u16le(timeOffset);
+    const QDate day(MessageYearBase + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+    const QTime clock((time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+    if (date == 0 || !day.isValid() || !clock.isValid())
+        return QDateTime();
+    return QDateTime(day, clock, Qt::UTC);
+}
+
+bool hasMessageFixedPart(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    return fieldBytes >= MessageFixedPartSize &&
+           file.available(start, MessageFixedPartSize) == MessageFixedPartSize &&
+           file.u8(start) == MessageFixedPartFirst &&
+           file.u8(start + MessageFixedPartMarkOffset) == MessageFixedPartMark;
+}
+
+QString dateTimeText(const QDateTime& when) {
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString("");
+}
+
+const char* const taskStatusNames[] = {"Not Started", "In Progress", "Completed", "Waiting", "Deferred"};
+const char* const taskPriorityNames[] = {"High", "Normal", "Low"};
+
+// The bookmark's name from its properties field; empty when the sections do not lead to one.
+QString bookmarkName(const Field& f) {
+    qint64 o = BookmarkIdSectionSize;
+    while (o < f.length) {
+        const quint8 code = f.file.u8(f.offset + o);
+        if (code == BookmarkFoldersSection) {
+            o += 1 + BookmarkFoldersSize;
+            continue;
+        }
+        if (code != BookmarkNameSection && code != BookmarkIconSection)
+            break;
+        const qint64 data = o + 1 + BookmarkStringHeader;
+        if (data > f.length)
+            break;
+        const bool present = f.file.u8(f.offset + o + 1) == 1;
+        const qint64 size = f.file.u16be(f.offset + o + 2);
+        if (present && code == BookmarkNameSection)
+            return plainText(f.file, f.offset + data, qMin(size, f.length - data)).trimmed();
+        // An absent string still claims a size; only a present one has its bytes here.
+        o = data + (present ? size : 0);
+    }
+    return QString("");
+}
+
+} // namespace
+
+QString messageKindText(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Email:
+        return QStringLiteral("E-mail");
+    case MessageKind::Pin:
+        return QStringLiteral("PIN");
+    case MessageKind::SavedEmail:
+        return QStringLiteral("Saved E-mail");
+    }
+    return QString("");
+}
+
+PRBlackBerryMailNode* decodeMessageRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
+                                          MessageKind kind) {
+    auto node = std::make_unique<PRBlackBerryMailNode>();
+    node->kind = messageKindText(kind);
+    if (hasMessageFixedPart(file, start, fieldBytes)) {
+        node->received =
+            messageDateTime(file, start + MessageDateReceivedOffset, start + MessageTimeReceivedOffset);
+        node->sent = messageDateTime(file, start + MessageDateSentOffset, start + MessageTimeSentOffset);
+        start += MessageFixedPartSize;
+        fieldBytes -= MessageFixedPartSize;
+    }
+    node->dateText = dateTimeText(node->sent.isValid() ? node->sent : node->received);
+    walkFields<MessageField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        switch (f.is<MessageField>()) {
+        case MessageField::To:
+            appendListed(node->to, messageAddress(f));
+            break;
+        case MessageField::Cc:
+            appendListed(node->cc, messageAddress(f));
+            break;
+        case MessageField::Bcc:
+            appendListed(node->bcc, messageAddress(f));
+            break;
+        case MessageField::Sender:
+            appendListed(node->sender, messageAddress(f));
+            break;
+        case MessageField::From:
+            appendListed(node->from, messageAddress(f));
+            break;
+        case MessageField::ReplyTo:
+            appendListed(node->replyTo, messageAddress(f));
+            break;
+        case MessageField::Subject:
+            node->subject = messageText(f);
+            break;
+        case MessageField::Body:
+            node->body = messageText(f);
+            break;
+        case MessageField::HtmlBody:
+            if (f.length > MessageHtmlPrefix)
+                node->htmlBody = plainText(file, f.offset + MessageHtmlPrefix, f.length - MessageHtmlPrefix);
+            break;
+        case MessageField::Attachment: {
+            const QString name = messageText(f).trimmed();
+            if (!name.isEmpty())
+                node->attachments.append(name);
+            break;
+        }
+        default:
+            break;
+        }
+        return 0;
+    });
+    return node.release();
+}
+
+PRBlackBerryTaskNode* decodeTaskRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    auto node = std::make_unique<PRBlackBerryTaskNode>();
+    bool dueFlagOff = false;
+    walkFields<TaskField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        switch (f.is<TaskField>()) {
+        case TaskField::Title:
+            node->title = f.text();
+            break;
+        case TaskField::Notes:
+            node->notes = f.text();
+            break;
+        case TaskField::Categories:
+            node->categories = f.text();
+            break;
+        case TaskField::Due:
+            // Only a 4-byte value is a minute count; 0xFFFFFFFF (none) lies past the year 9999.
+            node->due = f.length == 4 ? utcTimeFromMinutes1900(readUIntLE(file, f.offset, 4)) : QDateTime();
+            break;
+        case TaskField::DueFlag:
+            dueFlagOff = f.length > 0 && f.firstByte() == 0;
+            break;
+        case TaskField::Status:
+            if (f.length > 0 && f.firstByte() < std::size(taskStatusNames))
+                node->status = QLatin1String(taskStatusNames[f.firstByte()]);
+            break;
+        case TaskField::Priority:
+            if (f.length > 0 && f.firstByte() < std::size(taskPriorityNames))
+                node->priority = QLatin1String(taskPriorityNames[f.firstByte()]);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    });
+    // A due time kept while the due flag is off is a left-over the handset does not show.
+    if (dueFlagOff)
+        node->due = QDateTime();
+    node->dueText =
+        node->due.isValid() ? node->due.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString("");
+    return node.release();
+}
+
+PRBlackBerryBookmarkNode* decodeBookmarkRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
+    auto node = std::make_unique<PRBlackBerryBookmarkNode>();
+    walkFields<BookmarkField>(file, start, fieldBytes, [&](const Field& f) -> qint64 {
+        if (f.is<BookmarkField>() == BookmarkField::Properties) {
+            node->name = bookmarkName(f);
+        } else if (f.is<BookmarkField>() == BookmarkField::Url && f.length > BookmarkUrlLengthWidth) {
+            const qint64 size = file.u16be(f.offset);
+            node->url = plainText(file, f.offset + BookmarkUrlLengthWidth,
+                                  qMin(size, f.length - BookmarkUrlLengthWidth))
+                            .trimmed();
+        }
+        return 0;
+    });
     return node.release();
 }
 

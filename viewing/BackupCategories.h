@@ -22,9 +22,10 @@ class JsonLineWriter;
 namespace BackupCategories {
 
 // The node types in the order the reader hands categories over; the JSON summary keeps this order.
-using CategoryNodes = std::tuple<PRBlackBerryCallNode, PRBlackBerryContactNode, PRBlackBerrySMSMessageNode,
-                                 PRBlackBerryMMSMessageNode, PRBlackBerryNoteNode, PRBlackBerryCalenderNode,
-                                 PRBlackBerryContentNode>;
+using CategoryNodes =
+    std::tuple<PRBlackBerryCallNode, PRBlackBerryContactNode, PRBlackBerrySMSMessageNode,
+               PRBlackBerryMMSMessageNode, PRBlackBerryNoteNode, PRBlackBerryCalenderNode,
+               PRBlackBerryContentNode, PRBlackBerryMailNode, PRBlackBerryTaskNode, PRBlackBerryBookmarkNode>;
 constexpr int CategoryCount = int(std::tuple_size<CategoryNodes>::value);
 
 // The position of Node in CategoryNodes, for arrays with one slot per category.
@@ -86,6 +87,9 @@ template <> const Category<PRBlackBerryMMSMessageNode>& category();
 template <> const Category<PRBlackBerryNoteNode>& category();
 template <> const Category<PRBlackBerryCalenderNode>& category();
 template <> const Category<PRBlackBerryContentNode>& category();
+template <> const Category<PRBlackBerryMailNode>& category();
+template <> const Category<PRBlackBerryTaskNode>& category();
+template <> const Category<PRBlackBerryBookmarkNode>& category();
 
 // Calls visit(category<Node>()) for every category, in reader order.
 template <typename Visit> void forEachCategory(Visit&& visit) {

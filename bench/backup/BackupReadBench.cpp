@@ -6,14 +6,18 @@
 //     quorvane-bench-backup [FILE] [--reuse]     (FILE defaults to /tmp/quorvane-bench.ipd)
 #include "backup/BackupRecordReceiver.h"
 #include "backup/IpdReader.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
 #include "tools/ipdwriter/IpdWriter.h"
+#include "tools/ipdwriter/PimFields.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +44,9 @@ class CountingReceiver : public Backup::BackupRecordReceiver {
     void memoNode(PRBlackBerryNoteNode* n) override { take(n, n->content.size()); }
     void calendarNode(PRBlackBerryCalenderNode* n) override { take(n, n->subject.size()); }
     void contentNode(PRBlackBerryContentNode* n) override { take(n, int(n->fileSize)); }
+    void mailNode(PRBlackBerryMailNode* n) override { take(n, n->body.size()); }
+    void taskNode(PRBlackBerryTaskNode* n) override { take(n, n->title.size()); }
+    void bookmarkNode(PRBlackBerryBookmarkNode* n) override { take(n, n->url.size()); }
     void progress(int) override { ++records; }
     void finished() override {}
 
@@ -86,10 +93,10 @@ bool generate(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    enum { Calls, Tasks, Contacts, Sms, Bookmarks, Mms, Memos, Calendar, Content };
+    enum { Calls, Tasks, Contacts, Sms, Bookmarks, Mms, Memos, Calendar, Content, Mail, Unknown };
     IpdWriter writer(&file,
                      {"Phone Call Logs", "Tasks", "Address Book - All", "SMS Messages", "Browser Bookmarks",
-                      "MMS Messages", "Memos", "Calendar - All", "Content Store"});
+                      "MMS Messages", "Memos", "Calendar - All", "Content Store", "Messages", "AutoText"});
     QRandomGenerator r(20091215);
     const QByteArray photo = pngPicture(64, 64);
     const QString greek = QString::fromUtf8("Καλημέρα, τι κάνεις; Θα τα πούμε αύριο.");
@@ -99,7 +106,8 @@ bool generate(const QString& path) {
     for (int i = 0; i < total && writer.ok(); ++i) {
         time += quint64(r.bounded(60000));
         const int pick = r.bounded(1000);
-        // Shares: SMS 45%, calls 25%, calendar 11%, contacts 8%, memos 6%, MMS 2%, unknown 3%; content files
+        // Shares: SMS 45%, calls 25%, calendar 11%, contacts 8%, memos 6%, MMS 2%, e-mail 1%, tasks and
+        // bookmarks 1%, unknown 1%; content files
         // spread evenly through the backup.
         if (i % (total / 250) == 0 && content < 250) {
             ++content;
@@ -136,8 +144,24 @@ bool generate(const QString& path) {
         } else if (pick < 970) {
             writer.writeRecord(Mms, mmsFields({"+44" + randomDigits(r, 10)}, "part.jpg",
                                               randomBytes(r, 1024 + r.bounded(2 * 1024))));
+        } else if (pick < 980) {
+            MessageSample mail;
+            mail.from = {{"Ann Smith", "ann@example.org"}};
+            mail.to = {{"", "bob@example.org"}, {"Carol", "carol@example.org"}};
+            mail.subject = randomWords(r, 5);
+            mail.body = randomWords(r, 20 + r.bounded(200));
+            mail.sent = QDateTime::fromMSecsSinceEpoch(qint64(time), Qt::UTC);
+            mail.received = mail.sent;
+            writer.writeRecord(messageRecord(Mail, mail));
+        } else if (pick < 985) {
+            writer.writeRecord(Tasks,
+                               taskFields(randomWords(r, 4), randomWords(r, 8),
+                                          QDateTime::fromMSecsSinceEpoch(qint64(time), Qt::UTC), 1, 1));
+        } else if (pick < 990) {
+            writer.writeRecord(Bookmarks,
+                               bookmarkFields(randomWords(r, 2), "http://example.org/" + randomDigits(r, 6)));
         } else {
-            writer.writeRecord(r.bounded(2) ? Tasks : Bookmarks, {text(1, randomWords(r, 4))});
+            writer.writeRecord(Unknown, {text(1, randomWords(r, 4))});
         }
     }
     writer.writeRaw(endMarker());

@@ -45,15 +45,15 @@ const ExpectedWidget kWidgets[] = {
     {"label_11", "QLabel", "Welcomeframe", QRect(520, 140, 69, 80)},
     {"label_16", "QLabel", "Welcomeframe", QRect(130, 380, 681, 31)},
     {"Resultframe", "QFrame", "centralWidget", QRect(0, 0, 849, 600)},
-    {"ContentButton", "QPushButton", "Resultframe", QRect(120, 10, 91, 65)},
-    {"messageButton", "QPushButton", "Resultframe", QRect(300, 10, 91, 65)},
-    {"noteButton", "QPushButton", "Resultframe", QRect(390, 10, 91, 65)},
-    {"calButton", "QPushButton", "Resultframe", QRect(480, 10, 91, 65)},
-    {"mmsButton", "QPushButton", "Resultframe", QRect(570, 0, 91, 79)},
-    {"callButton", "QPushButton", "Resultframe", QRect(660, 10, 91, 65)},
+    {"ContentButton", "QPushButton", "Resultframe", QRect(15, 10, 91, 65)},
+    {"messageButton", "QPushButton", "Resultframe", QRect(197, 10, 91, 65)},
+    {"noteButton", "QPushButton", "Resultframe", QRect(288, 10, 91, 65)},
+    {"calButton", "QPushButton", "Resultframe", QRect(379, 10, 91, 65)},
+    {"mmsButton", "QPushButton", "Resultframe", QRect(470, 0, 91, 79)},
+    {"callButton", "QPushButton", "Resultframe", QRect(561, 10, 91, 65)},
     {"HomeButton", "QPushButton", "Resultframe", QRect(50, 570, 77, 26)},
     {"SaveButton", "QPushButton", "Resultframe", QRect(750, 560, 61, 26)},
-    {"ContactButton", "QPushButton", "Resultframe", QRect(210, 10, 91, 65)},
+    {"ContactButton", "QPushButton", "Resultframe", QRect(106, 10, 91, 65)},
     {"ScanFrame", "QFrame", "Resultframe", QRect(0, 80, 850, 471)},
     {"progressBar", "QProgressBar", "ScanFrame", QRect(80, 10, 711, 12)},
     {"label_6", "QLabel", "ScanFrame", QRect(100, 90, 256, 256)},
@@ -145,6 +145,23 @@ const ExpectedWidget kWidgets[] = {
     {"VideoFileNamelab", "QLabel", "VideoFrame", QRect(130, 20, 381, 21)},
     {"VideoFileSizelab", "QLabel", "VideoFrame", QRect(130, 40, 381, 21)},
     {"VideoFileSourcelab", "QLabel", "VideoFrame", QRect(130, 60, 621, 41)},
+    // The Mail and Tasks categories, made by the window after the form; the row above holds nine tiles.
+    {"mailButton", "QPushButton", "Resultframe", QRect(652, 10, 91, 65)},
+    {"taskButton", "QPushButton", "Resultframe", QRect(743, 10, 91, 65)},
+    {"MailFrame", "QFrame", "centralWidget", QRect(0, 80, 850, 471)},
+    {"mailTableWidget", "QTableWidget", "MailFrame", QRect(0, 0, 631, 425)},
+    {"mailHeaderlab", "QLabel", "MailFrame", QRect(640, 10, 201, 170)},
+    {"mailAttachmentlab", "QLabel", "MailFrame", QRect(640, 182, 201, 32)},
+    {"mailBodyText", "QPlainTextEdit", "MailFrame", QRect(640, 218, 201, 207)},
+    {"TaskFrame", "QFrame", "centralWidget", QRect(0, 80, 850, 471)},
+    {"taskTabWidget", "QTabWidget", "TaskFrame", QRect(0, 0, 850, 435)},
+    // The shown tab's page is raised above the other one.
+    {"bookmarkPage", "QWidget", "qt_tabwidget_stackedwidget", QRect()},
+    {"bookmarkTableWidget", "QTableWidget", "bookmarkPage", QRect(0, 0, 631, 400)},
+    {"bookmarkDetaillab", "QLabel", "bookmarkPage", QRect(640, 10, 201, 390)},
+    {"taskPage", "QWidget", "qt_tabwidget_stackedwidget", QRect()},
+    {"taskTableWidget", "QTableWidget", "taskPage", QRect(0, 0, 631, 400)},
+    {"taskDetaillab", "QLabel", "taskPage", QRect(640, 10, 201, 390)},
     {"menuBar", "QMenuBar", "QuorvaneClass", QRect()},
     {"mainToolBar", "QToolBar", "QuorvaneClass", QRect()},
     {"statusBar", "QStatusBar", "QuorvaneClass", QRect()},
@@ -154,12 +171,12 @@ const char* const kPages[] = {"Welcomeframe", "Resultframe", "disklistFrame", "d
 const char* const kBodies[] = {"ScanFrame",     "ContactFrame", "NoteFrame",  "callFrame",
                                "MMSFrame",      "MessageFrame", "CaldFrame",  "ContentStoreFrame",
                                "diskScanFrame", "ImageFrame",   "AudioFrame", "VideoFrame",
-                               "documentFrame", "OtherFrame"};
-const char* const kTables[] = {"ContentTableWidget", "contantTableWidget",    "caldTableWidget",
-                               "callTableWidget",    "noteTableWidget",       "messageTableWidget",
-                               "MMSTableWidget",     "deletediskTableWidget", "imageTableWidget",
-                               "OtherTableWidget",   "AudioTableWidget",      "videoTableWidget",
-                               "documentTableWidget"};
+                               "documentFrame", "OtherFrame",   "MailFrame",  "TaskFrame"};
+const char* const kTables[] = {
+    "ContentTableWidget",  "contantTableWidget", "caldTableWidget",  "callTableWidget",
+    "noteTableWidget",     "messageTableWidget", "MMSTableWidget",   "deletediskTableWidget",
+    "imageTableWidget",    "OtherTableWidget",   "AudioTableWidget", "videoTableWidget",
+    "documentTableWidget", "mailTableWidget",    "taskTableWidget",  "bookmarkTableWidget"};
 
 const QString kTitleText = "<html><head/><body><p><span style=\" font-size:12pt; font-weight:600;\">Tarnwick "
                            "Quorvane</span></p></body></html>";
@@ -381,7 +398,7 @@ void tst_Quorvane::frameSkin() {
         QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
         QCOMPARE(frame->frameShadow(), QFrame::Raised);
     }
-    QCOMPARE(frames, 19);
+    QCOMPARE(frames, 21);
 }
 
 void tst_Quorvane::styleSheets_data() {
@@ -398,6 +415,8 @@ void tst_Quorvane::styleSheets_data() {
     button("noteButton", "noteNom.png", "noteOn.png", "noteOn.png");
     button("calButton", "CalendarReminderNom.png", "CalendarReminderOn.png", "CalendarReminderOn.png");
     button("mmsButton", "MMSMessageBtn.png", "MMSMessageBtnDown.png", "MMSMessageBtnDown.png");
+    button("mailButton", "mailNom.png", "mailOn.png", "mailOn.png");
+    button("taskButton", "taskNom.png", "taskOn.png", "taskOn.png");
     button("callButton", "callNom.png", "callOn.png", "callOn.png");
     button("HomeButton", "homeNom.png", "homeNom.png", "homeNom.png");
     button("SaveButton", "saveNom.png", "saveDown.png", "saveDown.png");
@@ -454,7 +473,7 @@ void tst_Quorvane::skinImages_data() {
     for (const char* name :
          {"contentStoreNom.png", "contentStoreOn.png", "contactNom.png", "contactOn.png", "messageNom.png",
           "messageOn.png", "noteNom.png", "noteOn.png", "CalendarReminderNom.png", "CalendarReminderOn.png",
-          "callNom.png", "callOn.png"})
+          "callNom.png", "callOn.png", "mailNom.png", "mailOn.png", "taskNom.png", "taskOn.png"})
         QTest::newRow(name) << button;
     for (const char* name : {"MMSMessageBtn.png", "MMSMessageBtnDown.png", "imageButton.png",
                              "imageButtonDown.png", "videoBtn.png", "videoBtnDown.png", "audioBtn.png",
@@ -563,6 +582,9 @@ void tst_Quorvane::labelFlags_data() {
           "VideoFileSizelab", "VideoFileSourcelab"})
         QTest::newRow(name) << true << int(Qt::AutoText) << leftTop;
     QTest::newRow("allfilecountlab") << true << int(Qt::AutoText) << rightTop;
+    // Texts from a backup are shown as they stand, never as markup.
+    for (const char* name : {"mailHeaderlab", "mailAttachmentlab", "taskDetaillab", "bookmarkDetaillab"})
+        QTest::newRow(name) << true << int(Qt::PlainText) << leftTop;
     for (const char* name : {"label", "label_2", "label_4", "label_9", "label_16", "label_7", "label_13",
                              "label_15", "diskwelcomelab", "ContactNamelab", "ContentImage"})
         QTest::newRow(name) << false << int(Qt::AutoText) << plain;

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "backup/BackupRecordReceiver.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
 
 #include <QStringList>
 
@@ -25,6 +28,9 @@ class RecordingReceiver : public Backup::BackupRecordReceiver {
     void memoNode(PRBlackBerryNoteNode* n) override { keep(memos, n, "memo"); }
     void calendarNode(PRBlackBerryCalenderNode* n) override { keep(calendar, n, "calendar"); }
     void contentNode(PRBlackBerryContentNode* n) override { keep(content, n, "content"); }
+    void mailNode(PRBlackBerryMailNode* n) override { keep(mail, n, "mail"); }
+    void taskNode(PRBlackBerryTaskNode* n) override { keep(tasks, n, "task"); }
+    void bookmarkNode(PRBlackBerryBookmarkNode* n) override { keep(bookmarks, n, "bookmark"); }
     void progress(int value) override { log.append(QStringLiteral("progress %1").arg(value)); }
     void finished() override { log.append(QStringLiteral("finish")); }
     void fileUnreadable(const QString& path) override { log.append(QStringLiteral("unreadable ") + path); }
@@ -36,6 +42,9 @@ class RecordingReceiver : public Backup::BackupRecordReceiver {
     std::vector<std::unique_ptr<PRBlackBerryNoteNode>> memos;
     std::vector<std::unique_ptr<PRBlackBerryCalenderNode>> calendar;
     std::vector<std::unique_ptr<PRBlackBerryContentNode>> content;
+    std::vector<std::unique_ptr<PRBlackBerryMailNode>> mail;
+    std::vector<std::unique_ptr<PRBlackBerryTaskNode>> tasks;
+    std::vector<std::unique_ptr<PRBlackBerryBookmarkNode>> bookmarks;
     QStringList log;
 
   private:

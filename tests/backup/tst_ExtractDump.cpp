@@ -74,26 +74,31 @@ void TestExtractDump::wholeFile() {
         QVERIFY2(line.startsWith("{\"category\": \""), line.constData());
         categories << object(line).value("category").toString();
     }
-    QCOMPARE(categories,
-             QStringList({"contact", "call", "sms", "contact", "sms", "sms", "sms", "call", "call", "mms",
-                          "memo", "memo", "calendar", "calendar", "content", "content", "content"}));
+    QCOMPARE(categories, QStringList({"contact", "call", "task", "sms", "contact", "sms", "sms", "sms",
+                                      "call", "bookmark", "call", "mms", "memo", "memo", "calendar",
+                                      "calendar", "content", "content", "content"}));
     const QJsonObject contact = object(run.lines.at(0));
     QCOMPARE(contact.value("name").toString(), QString("Ann Smith"));
     QCOMPARE(contact.value("photo").toObject().value("width").toInt(), 48);
     QCOMPARE(contact.value("photo").toObject().value("height").toInt(), 64);
     QCOMPARE(contact.value("note").toString(), QString("Met at the fair2009"));
     QCOMPARE(contact.keys().size(), 21);
-    QVERIFY(object(run.lines.at(3)).value("photo").isNull());
-    QCOMPARE(object(run.lines.at(3)).value("homePhone").toString(), QString("555 0102, 555 0101"));
+    QVERIFY(object(run.lines.at(4)).value("photo").isNull());
+    QCOMPARE(object(run.lines.at(4)).value("homePhone").toString(), QString("555 0102, 555 0101"));
     const QJsonObject call = object(run.lines.at(1));
     QCOMPARE(call.value("duration").toString(), QString("5minutes"));
     QCOMPARE(call.value("callType").toString(), QString("Outgoing"));
-    QCOMPARE(object(run.lines.at(2)).value("messageType").toString(), QString("Incoming"));
-    QCOMPARE(object(run.lines.at(4)).value("messageType").toString(), QString("outgoing"));
-    QCOMPARE(object(run.lines.at(5)).value("content").toString(), QString::fromUtf8("Καλημέρα! Τι κάνεις;"));
-    QCOMPARE(object(run.lines.at(6)).value("content").toString(), QString::fromUtf8("你好，明天见"));
-    QCOMPARE(object(run.lines.at(11)).value("title").toString(), QString::fromUtf8("Café list"));
-    const QJsonObject content = object(run.lines.at(14));
+    const QJsonObject task = object(run.lines.at(2));
+    QCOMPARE(task.value("title").toString(), QString("Call the bank"));
+    QCOMPARE(task.value("due").toString(), QString("2010-01-04T09:30:00Z"));
+    QCOMPARE(task.value("priority").toString(), QString("High"));
+    QCOMPARE(object(run.lines.at(9)).value("url").toString(), QString("http://example.org"));
+    QCOMPARE(object(run.lines.at(3)).value("messageType").toString(), QString("Incoming"));
+    QCOMPARE(object(run.lines.at(5)).value("messageType").toString(), QString("outgoing"));
+    QCOMPARE(object(run.lines.at(6)).value("content").toString(), QString::fromUtf8("Καλημέρα! Τι κάνεις;"));
+    QCOMPARE(object(run.lines.at(7)).value("content").toString(), QString::fromUtf8("你好，明天见"));
+    QCOMPARE(object(run.lines.at(13)).value("title").toString(), QString::fromUtf8("Café list"));
+    const QJsonObject content = object(run.lines.at(16));
     QCOMPARE(content.value("fileSize").toInt(), 5000);
     QCOMPARE(content.value("data").toObject().value("size").toInt(), 5000);
     QCOMPARE(content.value("data").toObject().value("sha256").toString().size(), 64);
@@ -106,6 +111,9 @@ void TestExtractDump::wholeFile() {
     QCOMPARE(summary.value("memo").toInt(), 2);
     QCOMPARE(summary.value("calendar").toInt(), 2);
     QCOMPARE(summary.value("content").toInt(), 3);
+    QCOMPARE(summary.value("mail").toInt(), 0);
+    QCOMPARE(summary.value("task").toInt(), 1);
+    QCOMPARE(summary.value("bookmark").toInt(), 1);
 }
 
 // A backup in the shapes real handsets write: the dump gives clean subjects, the locations, UTF-8 names,
@@ -176,10 +184,11 @@ void TestExtractDump::folderOfDatabaseFiles() {
         QVERIFY(writeBytes(dir.filePath(it.key()), it.value()));
     const Run run = dump({"--dump", dir.path()});
     QCOMPARE(run.code, 0);
-    // Files in name order: 1.dat calls, 3.dat contacts, 4.dat sms, 6.dat mms, 7.dat memos, 8 calendar, 9
-    // content.
+    // Files in name order: 1.dat calls, 2.dat tasks, 3.dat contacts, 4.dat sms, 5.dat bookmarks, 6.dat mms,
+    // 7.dat memos, 8 calendar, 9 content.
     QCOMPARE(object(run.lines.at(0)).value("category").toString(), QString("call"));
-    QCOMPARE(object(run.lines.at(3)).value("category").toString(), QString("contact"));
+    QCOMPARE(object(run.lines.at(3)).value("category").toString(), QString("task"));
+    QCOMPARE(object(run.lines.at(4)).value("category").toString(), QString("contact"));
     QCOMPARE(object(run.lines.last()).value("summary").toObject().value("sms").toInt(), 4);
 }
 
@@ -245,7 +254,7 @@ void TestExtractDump::programExitCodes() {
     QVERIFY(ok.waitForFinished(30000));
     QCOMPARE(ok.exitCode(), 0);
     const QList<QByteArray> lines = ok.readAllStandardOutput().trimmed().split('\n');
-    QCOMPARE(lines.size(), 18);
+    QCOMPARE(lines.size(), 20);
     QVERIFY(lines.last().startsWith("{\"summary\": {\"call\": 3, "));
     QProcess missing;
     missing.start(QStringLiteral(QUORVANE_EXTRACT), {"--dump", dir.filePath("none.ipd")});
@@ -261,10 +270,10 @@ void TestExtractDump::damagedAndForeignFiles_data() {
     QTest::addColumn<QByteArray>("errorEnd"); // how the one error line ends, "" for none
     QTest::addColumn<int>("nodeLines");
     const QByteArray demo = demoBackup(1000);
-    QTest::newRow("whole") << demo << 0 << QByteArray() << 17;
+    QTest::newRow("whole") << demo << 0 << QByteArray() << 19;
     // Cut in the middle of the demo's last record (a content-store file of a few hundred bytes).
     QTest::newRow("cut in the middle of a record")
-        << demo.left(demo.size() - 150) << 1 << QByteArray("; 19 records read\n") << 17;
+        << demo.left(demo.size() - 150) << 1 << QByteArray("; 19 records read\n") << 19;
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);

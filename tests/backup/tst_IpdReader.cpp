@@ -103,7 +103,7 @@ void TestIpdReader::wholeFile_data() {
     QTest::addColumn<QStringList>("log");
     const QVector<IpdField> memo = memoFields("t", "b");
     QTest::newRow("unknown database skipped silently")
-        << Names{"Tasks", "Memos"}
+        << Names{"AutoText", "Memos"}
         << Records{record(0, memo), record(1, memo), record(0, memo), record(1, memo)} << QByteArray()
         << QStringList{"memo", "progress 90", "memo", "progress 90"};
     QTest::newRow("id beyond the name table skipped")
@@ -128,7 +128,7 @@ void TestIpdReader::wholeFile_data() {
         << Names{"Memos"} << Records{record(0, memo, 0xffffffffll), record(0, memo)} << QByteArray()
         << QStringList{"memo", "progress 90"};
     QTest::newRow("record length below 7 still moves on")
-        << Names{"Tasks"} << Records{record(0, {}, 0), record(0, {}, 3), record(0, {}, 1)} << QByteArray()
+        << Names{"AutoText"} << Records{record(0, {}, 0), record(0, {}, 3), record(0, {}, 1)} << QByteArray()
         << QStringList{};
     QTest::newRow("truncated last record gives what it holds")
         << Names{"Memos"} << Records{record(0, memo), record(0, memo, 400)} << QByteArray()
@@ -154,7 +154,7 @@ void TestIpdReader::singleDatabaseFile_data() {
         << QByteArray("Memos") << Records{record(0, memo), record(77, memo)} << QByteArray()
         << QStringList{"memo", "progress 90", "memo", "progress 90"};
     QTest::newRow("unknown database contributes nothing")
-        << QByteArray("Tasks") << Records{record(0, memo)} << QByteArray() << QStringList{};
+        << QByteArray("AutoText") << Records{record(0, memo)} << QByteArray() << QStringList{};
     QTest::newRow("end marker gives no empty node") << QByteArray("Memos") << Records{record(0, memo)}
                                                     << endMarker() << QStringList{"memo", "progress 90"};
     QTest::newRow("huge record length")
@@ -175,7 +175,7 @@ void TestIpdReader::singleDatabaseFile() {
 void TestIpdReader::nameTable() {
     IpdReader reader;
     RecordingReceiver receiver;
-    const QByteArray bytes = buildIpdFile({"Tasks", "Me<br>mos", "SMS Messages"}, {}, QByteArray(), 3);
+    const QByteArray bytes = buildIpdFile({"AutoText", "Me<br>mos", "SMS Messages"}, {}, QByteArray(), 3);
     reader.readWholeFile(ByteCursor(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()),
                          receiver);
     QCOMPARE(reader.databaseTable().size(), 3);
@@ -199,7 +199,7 @@ void TestIpdReader::readTwiceSameReader() {
     IpdReader reader;
     const QByteArray first = buildIpdFile({"Memos"}, {record(0, memoFields("one", ""))});
     const QByteArray second =
-        buildIpdFile({"Tasks", "SMS Messages"},
+        buildIpdFile({"AutoText", "SMS Messages"},
                      {record(0, memoFields("x", "")), record(1, smsFields(true, "1", "two", 0))});
     RecordingReceiver a, b, c;
     reader.readWholeFile(ByteCursor(reinterpret_cast<const uchar*>(first.constData()), first.size()), a);
@@ -208,13 +208,13 @@ void TestIpdReader::readTwiceSameReader() {
     QCOMPARE(b.memos.at(0)->getTitle(), QString("one"));
     reader.readWholeFile(ByteCursor(reinterpret_cast<const uchar*>(second.constData()), second.size()), c);
     QCOMPARE(c.log, QStringList({"sms", "progress 60"}));
-    QCOMPARE(reader.databaseNameForId(0), QString("Tasks"));
+    QCOMPARE(reader.databaseNameForId(0), QString("AutoText"));
 }
 
 // All seven databases with unknown ones in between, a photo, multi-chunk content, interleaved records.
 void TestIpdReader::realLookingBackup() {
-    const Names names{"Phone Call Logs", "Tasks", "Address Book - All", "SMS Messages", "Browser Bookmarks",
-                      "MMS Messages",    "Memos", "Calendar - All",     "Content Store"};
+    const Names names{"Phone Call Logs", "AutoText", "Address Book - All", "SMS Messages", "Service Book",
+                      "MMS Messages",    "Memos",    "Calendar - All",     "Content Store"};
     const QByteArray photo = pngPicture(32, 24);
     const QByteArray file(300000, 'F');
     const Records records{
@@ -284,7 +284,8 @@ void TestIpdReader::folderOrderAndFinish() {
         writeBytes(dir.filePath("B.dat"), buildDatabaseFile("Memos", {record(0, memoFields("from B", ""))})));
     QVERIFY(
         writeBytes(dir.filePath("a.dat"), buildDatabaseFile("Memos", {record(0, memoFields("from a", ""))})));
-    QVERIFY(writeBytes(dir.filePath("c.dat"), buildDatabaseFile("Tasks", {record(0, memoFields("x", ""))})));
+    QVERIFY(
+        writeBytes(dir.filePath("c.dat"), buildDatabaseFile("AutoText", {record(0, memoFields("x", ""))})));
     QVERIFY(writeBytes(dir.filePath(".hidden.dat"),
                        buildDatabaseFile("Memos", {record(0, memoFields("h", ""))})));
     QVERIFY(QDir(dir.path()).mkdir("sub.dat"));
@@ -316,7 +317,7 @@ void TestIpdReader::outcome_data() {
     // Every whole record is handed on, and of a record cut inside its fields what the file holds of it;
     // a record cut inside its header gives nothing.
     QTest::addColumn<int>("memoNodes");
-    const Names names{"Tasks", "Memos"};
+    const Names names{"AutoText", "Memos"};
     const Records three{record(1, memoFields("one", "a")), record(0, {text(1, "task")}),
                         record(1, memoFields("three", "c"))};
     const QByteArray whole = buildIpdFile(names, three);

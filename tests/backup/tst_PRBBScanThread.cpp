@@ -1,13 +1,16 @@
 // The backup worker: its signals, what a run emits in which order, and the diagnostic writer.
 #include "backup/DiagnosticDump.h"
 #include "backup/PRBBScanThread.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
 #include "tools/ipdwriter/BackupSamples.h"
 
 #include <QTemporaryDir>
@@ -49,6 +52,18 @@ class Recorder : public QObject {
         });
         connect(thread, &PRBBScanThread::ScanContentDataNode, this, [this](PRBlackBerryContentNode* n) {
             log << "content " + n->getFileName();
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanMailFileNode, this, [this](PRBlackBerryMailNode* n) {
+            log << "mail " + n->subject;
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanTaskFileNode, this, [this](PRBlackBerryTaskNode* n) {
+            log << "task " + n->title;
+            delete n;
+        });
+        connect(thread, &PRBBScanThread::ScanBookmarkFileNode, this, [this](PRBlackBerryBookmarkNode* n) {
+            log << "bookmark " + n->name;
             delete n;
         });
         connect(thread, &PRBBScanThread::CalllogScanFinish, this, [this] { log << "calllog finish"; });
@@ -100,7 +115,10 @@ void TestPRBBScanThread::metaObject() {
                                "ScanCalFileNode(PRBlackBerryCalenderNode*)",
                                "ScanContentDataNode(PRBlackBerryContentNode*)",
                                "CalllogScanFinish()",
-                               "scanProblem(QString)"};
+                               "scanProblem(QString)",
+                               "ScanMailFileNode(PRBlackBerryMailNode*)",
+                               "ScanTaskFileNode(PRBlackBerryTaskNode*)",
+                               "ScanBookmarkFileNode(PRBlackBerryBookmarkNode*)"};
     QStringList found;
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
         if (mo.method(i).methodType() == QMetaMethod::Signal)
@@ -122,10 +140,10 @@ void TestPRBBScanThread::construction() {
 void TestPRBBScanThread::memosWholeFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("memos.ipd");
-    QVERIFY(writeBytes(path, buildIpdFile({"Tasks", "Memos"}, {{1, memoFields("a", "")},
-                                                               {0, {text(1, "t")}},
-                                                               {1, memoFields("b", "")},
-                                                               {1, memoFields("c", "")}})));
+    QVERIFY(writeBytes(path, buildIpdFile({"AutoText", "Memos"}, {{1, memoFields("a", "")},
+                                                                  {0, {text(1, "t")}},
+                                                                  {1, memoFields("b", "")},
+                                                                  {1, memoFields("c", "")}})));
     PRBBScanThread thread;
     QCOMPARE(runThread(thread, path, false), QStringList({"memo a", "progress 90", "memo b", "progress 90",
                                                           "memo c", "progress 90", "finish"}));
@@ -152,8 +170,10 @@ void TestPRBBScanThread::demoBackupEveryCategory() {
     QCOMPARE(log.filter(QRegularExpression("^memo ")).size(), 2);
     QCOMPARE(log.filter(QRegularExpression("^calendar ")).size(), 2);
     QCOMPARE(log.filter(QRegularExpression("^content ")).size(), 3);
+    QCOMPARE(log.filter(QRegularExpression("^task ")), QStringList({"task Call the bank"}));
+    QCOMPARE(log.filter(QRegularExpression("^bookmark ")), QStringList({"bookmark Example"}));
     // Every node is followed by its progress value; one content record without data gives progress alone.
-    QCOMPARE(log.filter(QRegularExpression("^progress ")).size(), 17 + 1);
+    QCOMPARE(log.filter(QRegularExpression("^progress ")).size(), 19 + 1);
     QCOMPARE(log.at(0), QString("contact Ann Smith"));
     QCOMPARE(log.at(1), QString("progress 70"));
     QCOMPARE(log.last(), QString("finish"));
@@ -182,9 +202,9 @@ void TestPRBBScanThread::folderRuns_data() {
         << QStringList{"B.dat=Memos:two", "a.dat=Memos:one"}
         << QStringList{"memo one", "progress 90", "memo two", "progress 90", "finish"};
     QTest::newRow("file of an unknown database contributes nothing")
-        << QStringList{"1.dat=Tasks:x", "2.dat=Memos:m"} << QStringList{"memo m", "progress 90", "finish"};
+        << QStringList{"1.dat=AutoText:x", "2.dat=Memos:m"} << QStringList{"memo m", "progress 90", "finish"};
     QTest::newRow("no known database still finishes")
-        << QStringList{"1.dat=Tasks:x"} << QStringList{"finish"};
+        << QStringList{"1.dat=AutoText:x"} << QStringList{"finish"};
 }
 
 void TestPRBBScanThread::folderRuns() {

@@ -2,13 +2,16 @@
 // single-database reader, otherwise the whole-file reader.
 #include "backup/BackupRecordReceiver.h"
 #include "backup/IpdReader.h"
+#include "backup/PRBlackBerryBookmarkNode.h"
 #include "backup/PRBlackBerryCalenderNode.h"
 #include "backup/PRBlackBerryCallNode.h"
 #include "backup/PRBlackBerryContactNode.h"
 #include "backup/PRBlackBerryContentNode.h"
 #include "backup/PRBlackBerryMMSMessageNode.h"
+#include "backup/PRBlackBerryMailNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "backup/PRBlackBerryTaskNode.h"
 
 #include <QtGlobal>
 
@@ -29,6 +32,9 @@ class DiscardingReceiver : public Backup::BackupRecordReceiver {
     void memoNode(PRBlackBerryNoteNode* n) override { use(n->content.size()), delete n; }
     void calendarNode(PRBlackBerryCalenderNode* n) override { use(n->subject.size()), delete n; }
     void contentNode(PRBlackBerryContentNode* n) override { use(int(n->fileSize)), delete n; }
+    void mailNode(PRBlackBerryMailNode* n) override { use(n->body.size() + n->to.size()), delete n; }
+    void taskNode(PRBlackBerryTaskNode* n) override { use(n->title.size()), delete n; }
+    void bookmarkNode(PRBlackBerryBookmarkNode* n) override { use(n->url.size()), delete n; }
     void progress(int value) override { use(value); }
     void finished() override {}
 

@@ -86,7 +86,7 @@ QList<DatabaseRecords> databases() {
     DatabaseRecords content{"Content Store", {}};
     content.records << contentStoreFields("/store/home/user/pictures/sunset.png", encoded(sunset(), "PNG"))
                     << contentStoreFields("/store/home/user/documents/list.txt", kDocument);
-    DatabaseRecords other{"Tasks", {{text(1, "Renew passport")}}};
+    DatabaseRecords other{"AutoText", {{text(1, "Renew passport")}}};
     return {contacts, other, calls, sms, mms, memos, calendar, content};
 }
 

@@ -117,8 +117,9 @@ void tst_BackupExport::emptyExportMakesFoldersAndEmptyListings() {
     const WriteTally tally = exportAll(BackupRecords(), folder);
     QCOMPARE(tally.failed, 0);
     QCOMPARE(tally.written, 5);
-    QCOMPARE(foldersOf(folder), (QStringList{"Calendar", "Call History", "Contact", "Content Store",
-                                             "MMS Message", "Message", "Note"}));
+    QCOMPARE(foldersOf(folder),
+             (QStringList{"Bookmarks", "Calendar", "Call History", "Contact", "Content Store", "MMS Message",
+                          "Mail", "Message", "Note", "Tasks"}));
     const QMap<QString, QByteArray> expected{{"Message/Message.txt", ""},
                                              {"Note/Note.txt", ""},
                                              {"Call History/Call Histroy.txt", ""},

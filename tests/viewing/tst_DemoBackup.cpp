@@ -14,6 +14,7 @@
 #include "tools/extract/ExtractModes.h"
 #include "viewing/BackupExport.h"
 #include "viewing/BackupRecordCollector.h"
+#include "viewing/PimExport.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class tst_DemoBackup : public QObject {
     void committedFilesAreGenerated();
     void extractWritesEveryCategory();
     void exportedVCardsMatchTheNodes();
+    void exportedMailParsesWithTheNodesFields();
 };
 
 void tst_DemoBackup::committedFilesAreGenerated() {
@@ -51,7 +53,9 @@ void tst_DemoBackup::extractWritesEveryCategory() {
     err.open(QIODevice::WriteOnly);
     QCOMPARE(runExtract({samples() + "/demo.bbb", root.path()}, out, err), 0);
     QCOMPARE(out.data(), QByteArray("Content Store: 8\nContact: 30\nMessage: 20\nNote: 6\nCall History: 19\n"
-                                    "Calendar: 8\nMMS Message: 3\n"));
+                                    "Calendar: 8\nMMS Message: 3\nMail: 7\nTasks: 3\nBookmarks: 3\n"));
+    // One message file per e-mail, PIN and saved e-mail, beside the mail table.
+    QCOMPARE(QDir(root.filePath("Quorvane/Mail")).entryList(QDir::Files).size(), 7 + 1);
     QCOMPARE(QDir(root.filePath("Quorvane/Contact")).entryList(QDir::Files).size(), 30);
     QCOMPARE(QDir(root.filePath("Quorvane/Content Store")).entryList(QDir::Files).size(), 8);
     // A picture sent by MMS comes back whole, not cut at its first zero byte.
@@ -95,6 +99,54 @@ void tst_DemoBackup::exportedVCardsMatchTheNodes() {
     json.close();
     QProcess python;
     python.start("/usr/bin/python3", {QStringLiteral(QUORVANE_VCARD_CHECK), json.fileName()});
+    QVERIFY(python.waitForFinished(60000));
+    const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());
+}
+
+// Every exported message read back by Python's email package: From, To, Subject, Date and body as the node
+// holds them.
+void tst_DemoBackup::exportedMailParsesWithTheNodesFields() {
+    BackupRecordCollector collector;
+    Backup::IpdReader reader;
+    QVERIFY(reader.scanBackupFile(samples() + "/demo.ipd", collector));
+    const QList<PRBlackBerryMailNode*>& mail = collector.records().mailList;
+    QCOMPARE(mail.size(), 7);
+    QTemporaryDir root;
+    const QString folder = BackupExport::exportFolderFor(root.path());
+    QCOMPARE(BackupExport::exportAll(collector.records(), folder).failed, 0);
+
+    const auto addresses = [](const QStringList& entries) {
+        QJsonArray out;
+        for (const QString& entry : entries) {
+            const int open = entry.lastIndexOf('<');
+            out.append(open < 0 ? entry : entry.mid(open + 1, entry.size() - open - 2));
+        }
+        return out;
+    };
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); };
+    QJsonArray expected;
+    int html = 0;
+    for (const PRBlackBerryMailNode* m : mail) {
+        expected.append(QJsonObject{{"file", folder + "/Mail/" + PimExport::emlFileName(*m)},
+                                    {"from", orNull(PimExport::addressText(m->from))},
+                                    {"to", orNull(PimExport::addressText(m->to))},
+                                    {"cc", orNull(PimExport::addressText(m->cc))},
+                                    {"subject", m->subject},
+                                    {"date", orNull(m->dateText)},
+                                    {"plain", orNull(m->body)},
+                                    {"html", orNull(m->htmlBody)},
+                                    {"fromAddresses", addresses(m->from)},
+                                    {"toAddresses", addresses(m->to)}});
+        html += m->htmlBody.isEmpty() ? 0 : 1;
+    }
+    QCOMPARE(html, 1);
+    QFile json(root.filePath("expected.json"));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{"mail", expected}}).toJson());
+    json.close();
+    QProcess python;
+    python.start("/usr/bin/python3", {QStringLiteral(QUORVANE_PIM_CHECK), json.fileName()});
     QVERIFY(python.waitForFinished(60000));
     const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
     QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());

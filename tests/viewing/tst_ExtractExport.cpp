@@ -31,7 +31,7 @@ Run extract(const QStringList& arguments) {
 }
 
 const QByteArray kCounts = "Content Store: 2\nContact: 4\nMessage: 3\nNote: 2\nCall History: 2\nCalendar: 1\n"
-                           "MMS Message: 1\n";
+                           "MMS Message: 1\nMail: 0\nTasks: 0\nBookmarks: 0\n";
 
 } // namespace
 

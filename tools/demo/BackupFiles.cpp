@@ -26,10 +26,12 @@ QByteArray wholeIpdFile(const QList<DatabaseRecords>& databases) {
     QVector<IpdRecord> records;
     for (int id = 0; id < databases.size(); ++id) {
         names << databases.at(id).name;
-        for (const QVector<IpdField>& fields : databases.at(id).records) {
+        const DatabaseRecords& database = databases.at(id);
+        for (int i = 0; i < database.records.size(); ++i) {
             IpdRecord record;
             record.databaseId = quint16(id);
-            record.fields = fields;
+            record.fields = database.records.at(i);
+            record.leading = database.leading.value(i);
             records << record;
         }
     }
@@ -47,9 +49,11 @@ QList<ArchiveEntry> bbbEntries(const QList<DatabaseRecords>& databases, BbbShape
     }
     for (int i = 0; i < databases.size(); ++i) {
         QVector<IpdRecord> records;
-        for (const QVector<IpdField>& fields : databases.at(i).records) {
+        const DatabaseRecords& database = databases.at(i);
+        for (int r = 0; r < database.records.size(); ++r) {
             IpdRecord record;
-            record.fields = fields;
+            record.fields = database.records.at(r);
+            record.leading = database.leading.value(r);
             records << record;
         }
         const quint32 number = shape == BbbShape::NumberedFiles ? quint32(i + 1) : uidOf(i);

@@ -12,6 +12,8 @@
 struct DatabaseRecords {
     QByteArray name;
     QVector<QVector<IpdField>> records;
+    // Bytes before a record's fields (a message's fixed part), by record index; missing means none.
+    QVector<QByteArray> leading = {};
 };
 
 enum class BbbShape {

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QStringList>
 
+#include "tools/ipdwriter/PimFields.h"
+
 using namespace IpdFields;
 
 namespace DemoHandset {
@@ -375,10 +377,102 @@ QList<DatabaseRecords> databases() {
         return png;
     }());
 
+    const auto onJune = [](int day, int hour, int minute, int second) {
+        return QDateTime(QDate(2010, 6, day), QTime(hour, minute, second), Qt::UTC);
+    };
+    const auto addMessage = [](DatabaseRecords& database, const MessageSample& message) {
+        const IpdRecord record = messageRecord(0, message);
+        database.records << record.fields;
+        database.leading << record.leading;
+    };
+    DatabaseRecords mail{"Messages", {}};
+    {
+        MessageSample m;
+        m.from = {{"Margaret Ellis", "margaret.ellis@example.com"}};
+        m.to = {{"Tom Harlow", "tom.harlow@example.org"}, {"", "crew@example.net"}};
+        m.cc = {{"Jonas Weber", "jonas.weber@example.de"}};
+        m.subject = QStringLiteral("Ferry times for Saturday");
+        m.body = QStringLiteral("Hi all,\n\nthe 9:40 ferry is the one. Tickets are at the harbour office; "
+                                "bring a jacket, it gets windy on deck.\n\nSee you there,\nMargaret");
+        m.received = onJune(9, 18, 4, 12);
+        m.sent = onJune(9, 18, 3, 50);
+        addMessage(mail, m);
+        MessageSample news;
+        news.from = {{"Harbour Café", "news@harbour-cafe.example"}};
+        news.to = {{"Tom Harlow", "tom.harlow@example.org"}};
+        news.subject = QStringLiteral("This week at the Harbour Café");
+        news.htmlBody =
+            QStringLiteral("<html><body><h2>Summer menu</h2><p>Fresh <b>fish &amp; chips</b> every "
+                           "Friday.</p><p>Live music on Saturday from 8 pm.</p></body></html>");
+        news.received = onJune(10, 7, 30, 0);
+        news.sent = onJune(10, 7, 29, 44);
+        addMessage(mail, news);
+        MessageSample photos;
+        photos.from = {{"Tom Harlow", "tom.harlow@example.org"}};
+        photos.to = {{"Margaret Ellis", "margaret.ellis@example.com"}};
+        photos.subject = QStringLiteral("Re: Ferry times for Saturday");
+        photos.body = QStringLiteral("Great, I'll be there. Attached the map and the tide table.\nTom");
+        photos.attachments = QStringList{"harbour-map.pdf", "tides-june.png"};
+        photos.sent = onJune(9, 19, 12, 6);
+        photos.received = photos.sent;
+        addMessage(mail, photos);
+        MessageSample german;
+        german.from = {{QStringLiteral("Jonas Weber"), "jonas.weber@example.de"}};
+        german.to = {{"Tom Harlow", "tom.harlow@example.org"}};
+        german.subject = QStringLiteral("Grüße aus München");
+        german.body = QStringLiteral("Hallo Tom,\n\nbin erst Sonntag zurück – schöne Grüße an alle!\nJonas");
+        german.received = onJune(11, 21, 45, 30);
+        german.sent = onJune(11, 21, 44, 58);
+        addMessage(mail, german);
+    }
+    DatabaseRecords pin{"PIN Messages", {}};
+    {
+        MessageSample m;
+        m.from = {{"Margaret Ellis", "2100A1B2"}};
+        m.to = {{"Tom Harlow", "2100C3D4"}};
+        m.subject = QStringLiteral("Running late");
+        m.body = QStringLiteral("Running 10 minutes late, save me a seat!");
+        m.received = onJune(12, 9, 31, 2);
+        m.sent = onJune(12, 9, 30, 58);
+        addMessage(pin, m);
+        MessageSample reply;
+        reply.from = {{"Tom Harlow", "2100C3D4"}};
+        reply.to = {{"Margaret Ellis", "2100A1B2"}};
+        reply.subject = QStringLiteral("Re: Running late");
+        reply.body = QStringLiteral("No problem, front row.");
+        reply.sent = onJune(12, 9, 32, 40);
+        reply.received = reply.sent;
+        addMessage(pin, reply);
+    }
+    DatabaseRecords saved{"Saved Email Messages", {}};
+    {
+        MessageSample m;
+        m.from = {{"Booking Desk", "bookings@ferry.example"}};
+        m.to = {{"Tom Harlow", "tom.harlow@example.org"}};
+        m.subject = QStringLiteral("Your booking 4471-QX");
+        m.body = QStringLiteral("Booking 4471-QX confirmed: 2 adults, Saturday 12 June, 09:40 sailing.\n"
+                                "Please arrive 20 minutes before departure.");
+        m.attachments = QStringList{"ticket-4471-QX.pdf"};
+        m.received = onJune(8, 14, 2, 20);
+        m.sent = onJune(8, 14, 2, 18);
+        addMessage(saved, m);
+    }
+    DatabaseRecords tasks{"Tasks", {}};
+    tasks.records << taskFields("Renew passport", "Photos from the shop on Mill Lane; form in the drawer.",
+                                QDateTime(QDate(2010, 7, 1), QTime(9, 0), Qt::UTC), 1, 0, "Personal")
+                  << taskFields("Book the ferry", "", QDateTime(QDate(2010, 6, 8), QTime(17, 0), Qt::UTC), 2,
+                                1)
+                  << taskFields("Water the plants", "Balcony and kitchen", QDateTime(), 0, 2);
+    DatabaseRecords bookmarks{"Browser Bookmarks", {}};
+    bookmarks.records << bookmarkFields("Home Page", "http://mobile.blackberry.com/", 0x13caed9b)
+                      << bookmarkFields("Ferry timetable", "http://ferry.example/timetable?route=7",
+                                        0x13caed9c)
+                      << bookmarkFields("Weather", "http://weather.example/coast", 0x13caed9d);
     // A database the program does not read, as every real backup has many of.
-    DatabaseRecords tasks{"Tasks", {{text(1, "Renew passport")}, {text(1, "Book the ferry")}}};
+    DatabaseRecords autoText{"AutoText", {{text(1, "brb"), text(2, "be right back")}}};
 
-    return {contacts, calls, sms, mms, memos, calendar, content, tasks};
+    return {contacts, calls, sms,   mms,   memos,     calendar, content,
+            mail,     pin,   saved, tasks, bookmarks, autoText};
 }
 
 } // namespace DemoHandset

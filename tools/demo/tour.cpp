@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
@@ -94,6 +95,24 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(window.ui.ContentButton, Qt::LeftButton);
     clickRow(window.ui.ContentTableWidget, "IMG00021");
     shoot(window, folder, "content-store-preview");
+    if (auto* mailButton = window.findChild<QPushButton*>("mailButton")) {
+        QTest::mouseClick(mailButton, Qt::LeftButton);
+        clickRow(window.findChild<QTableWidget*>("mailTableWidget"), "Ferry times");
+        shoot(window, folder, "mail");
+        clickRow(window.findChild<QTableWidget*>("mailTableWidget"), "This week");
+        shoot(window, folder, "mail-html");
+        clickRow(window.findChild<QTableWidget*>("mailTableWidget"), "Running late");
+        shoot(window, folder, "mail-pin");
+    }
+    if (auto* taskButton = window.findChild<QPushButton*>("taskButton")) {
+        QTest::mouseClick(taskButton, Qt::LeftButton);
+        clickRow(window.findChild<QTableWidget*>("taskTableWidget"), "Renew passport");
+        shoot(window, folder, "tasks");
+        if (auto* tabs = window.findChild<QTabWidget*>("taskTabWidget"))
+            tabs->setCurrentIndex(1);
+        clickRow(window.findChild<QTableWidget*>("bookmarkTableWidget"), "Ferry timetable");
+        shoot(window, folder, "bookmarks");
+    }
 
     acceptNextFileDialog(folder + "/export");
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "tools/ipdwriter/BackupSamples.h"
 
+#include "tools/ipdwriter/PimFields.h"
+
 using namespace IpdFields;
 
 namespace {
@@ -38,7 +40,8 @@ DemoBackup demoBackupContents(int contentBytes) {
                        text(82, "1980-04-01"), text(54, "http://example.org/ann"),
                        text(64, "Met at the fair<br>2009"), bytes(77, pngPicture(48, 64))}));
     r << rec(Calls, callLogFields("Ann Smith", "+44 7700 900123", 1, 300));
-    r << rec(Tasks, {text(1, "Call the bank")});
+    r << rec(Tasks, taskFields("Call the bank", "about the new card",
+                               QDateTime(QDate(2010, 1, 4), QTime(9, 30), Qt::UTC), 0, 0));
     r << rec(Sms, smsFields(true, "+44 7700 900123", "See you at 8?", 1262304000000ull));
     r << rec(Contacts, contactFields({text(32, "Lee"), text(7, "555 0101"), text(17, "555 0102")}));
     r << rec(Sms, smsFields(false, "+44 7700 900123", "Yes, at the station.", 1262304060000ull));
@@ -47,7 +50,7 @@ DemoBackup demoBackupContents(int contentBytes) {
     r << rec(Sms, smsFields(true, "+86 10 0000 0000", QString::fromUtf8("你好，明天见"), 1262304180000ull,
                             SmsCoding::Ucs2));
     r << rec(Calls, callLogFields("", "+1 555 0100", 0, 42));
-    r << rec(Bookmarks, {text(1, "http://example.org"), text(2, "Example")});
+    r << rec(Bookmarks, bookmarkFields("Example", "http://example.org"));
     r << rec(Calls, callLogFields("Lee", "555 0101", 3, 0));
     r << rec(Mms,
              mmsFields({"+44 7700 900123", "+44 7700 900456"}, "holiday.txt",

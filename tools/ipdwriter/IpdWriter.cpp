@@ -40,7 +40,7 @@ void IpdWriter::put(const QByteArray& bytes) {
 }
 
 void IpdWriter::writeRecord(const IpdRecord& record) {
-    const QByteArray fields = serializeFields(record.fields);
+    const QByteArray fields = record.leading + serializeFields(record.fields);
     const qint64 length = record.lengthOverride >= 0 ? record.lengthOverride : 7 + fields.size();
     QByteArray header;
     header.reserve(13);

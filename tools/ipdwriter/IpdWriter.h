@@ -42,6 +42,8 @@ struct IpdRecord {
     quint8 version = 0;
     quint16 handle = 0;
     quint32 uniqueId = 0;
+    // Bytes written before the fields (a message record's fixed part); counted in the record length.
+    QByteArray leading = QByteArray();
 };
 
 class IpdWriter {

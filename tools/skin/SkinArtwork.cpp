@@ -532,6 +532,8 @@ QVector<SkinImage> SkinArtwork::allImages() {
         {"noteNom.png", "noteOn.png", memoPad(), 65},
         {"CalendarReminderNom.png", "CalendarReminderOn.png", calendar(), 65},
         {"callNom.png", "callOn.png", handset(), 65},
+        {"mailNom.png", "mailOn.png", envelope(), 65},
+        {"taskNom.png", "taskOn.png", checklist(), 65},
         {"MMSMessageBtn.png", "MMSMessageBtnDown.png", pictureMessage(), 79},
         {"imageButton.png", "imageButtonDown.png", picture(), 79},
         {"videoBtn.png", "videoBtnDown.png", film(), 79},

@@ -247,4 +247,30 @@ Glyph stopSquare() {
     return g;
 }
 
+Glyph envelope() {
+    Glyph g;
+    QPainterPath body = roundedRect(2.5, 5.5, 19, 13.5, 2.0);
+    // The flap's two edges cut into the body, meeting below its middle.
+    QPainterPath flap =
+        polygon({{3.4, 6.4}, {12.0, 13.2}, {20.6, 6.4}, {20.6, 8.2}, {12.0, 15.0}, {3.4, 8.2}});
+    g.primary = body.subtracted(flap);
+    g.accent = roundedRect(15.5, 15.0, 4.2, 2.2, 1.1);
+    return g;
+}
+
+Glyph checklist() {
+    Glyph g;
+    QPainterPath list;
+    for (int row = 0; row < 3; ++row) {
+        const qreal y = 4.6 + row * 5.6;
+        list = list.united(
+            roundedRect(3.5, y, 4.2, 4.2, 1.0).subtracted(roundedRect(4.6, y + 1.1, 2.0, 2.0, 0.4)));
+        list = list.united(roundedRect(9.6, y + 1.3, 11.0, 1.6, 0.8));
+    }
+    g.primary = list;
+    // A tick in the first box.
+    g.accent = polygon({{3.0, 6.2}, {4.4, 4.9}, {5.6, 6.4}, {8.8, 2.6}, {10.2, 3.8}, {5.6, 9.0}});
+    return g;
+}
+
 } // namespace SkinGlyphs

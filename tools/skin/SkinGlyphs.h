@@ -28,5 +28,7 @@ Glyph house();
 Glyph download();
 Glyph magnifier();
 Glyph stopSquare();
+Glyph envelope();
+Glyph checklist();
 
 } // namespace SkinGlyphs
