@@ -1,36 +1,15 @@
 #include "viewing/BackupExport.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 namespace BackupExport {
 
 namespace {
 
-// Room for "_NNNN" and ".vcf" below the usual 255-byte limit of a file name.
-constexpr int kMaxNameBytes = 200;
-const char* const kUnknownName = "Unkown";
-
-// name split into stem and extension (with its dot); a leading dot is no extension.
-void splitExtension(const QString& name, QString& stem, QString& extension) {
-    const int dot = name.lastIndexOf('.');
-    if (dot <= 0) {
-        stem = name;
-        extension.clear();
-        return;
-    }
-    stem = name.left(dot);
-    extension = name.mid(dot);
-}
-
-// The folder of one category, created if needed; empty when it cannot be made.
-QString categoryFolder(const QString& exportFolder, const char* name) {
-    const QString folder = exportFolder + '/' + QLatin1String(name);
-    return QDir().mkpath(folder) ? folder : QString();
-}
+const QString kContentStoreFolder = QStringLiteral("Content Store");
+const QString kContactFolder = QStringLiteral("Contact");
+const QString kMmsFolder = QStringLiteral("MMS Message");
 
 // One listing entry: each caption directly followed by its text and two blanks, then two line feeds.
 template <typename Node, typename Items> QString entryText(const Node& node, const Items& items) {
@@ -67,17 +46,11 @@ const std::pair<const char*, QString PRBlackBerryMMSMessageNode::*> kMmsItems[] 
     {"ContentDataName: ", &PRBlackBerryMMSMessageNode::contentDataName},
     {"ContentType: ", &PRBlackBerryMMSMessageNode::contentType}};
 
-WriteTally writeListing(const QString& exportFolder, const char* folderName, const char* fileName,
-                        const QByteArray& bytes) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, folderName);
-    if (folder.isEmpty() || !writeWholeFile(folder + '/' + QLatin1String(fileName), bytes))
-        ++tally.failed;
-    else
-        ++tally.written;
-    return tally;
+void writeListing(ExportWriter& writer, const char* folderName, const char* fileName,
+                  const QByteArray& bytes) {
+    if (writer.exportFolder().isEmpty())
+        return;
+    writer.write(QLatin1String(folderName), QLatin1String(fileName), bytes);
 }
 
 } // namespace
@@ -86,48 +59,9 @@ QString exportFolderFor(const QString& chosenFolder) {
     return chosenFolder + "/Quorvane";
 }
 
-QString safeFileName(const QString& name) {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        const bool refused = u < 0x20 || u == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
-        safe += refused ? QChar('_') : c;
-    }
-    safe = safe.trimmed();
-    // Trailing dots and blanks are dropped by some file systems, which would merge two names.
-    while (!safe.isEmpty() && (safe.endsWith('.') || safe.endsWith(' ')))
-        safe.chop(1);
-    if (safe.toUtf8().size() > kMaxNameBytes) {
-        QString stem, extension;
-        splitExtension(safe, stem, extension);
-        if (extension.toUtf8().size() > kMaxNameBytes / 4)
-            extension.clear();
-        while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaxNameBytes)
-            stem.chop(stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-        safe = stem + extension;
-    }
-    return safe.isEmpty() ? QString::fromLatin1(kUnknownName) : safe;
-}
-
 QString lastPathComponent(const QString& path) {
     const int separator = qMax(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return path.mid(separator + 1);
-}
-
-QString uniqueFileName(const QString& name, QSet<QString>& taken) {
-    QString candidate = name;
-    if (taken.contains(candidate.toLower())) {
-        QString stem, extension;
-        splitExtension(name, stem, extension);
-        for (int n = 1;; ++n) {
-            candidate = stem + '_' + QString::number(n) + extension;
-            if (!taken.contains(candidate.toLower()))
-                break;
-        }
-    }
-    taken.insert(candidate.toLower());
-    return candidate;
 }
 
 QString escapeVCardValue(const QString& value) {
@@ -191,115 +125,61 @@ QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list) {
     return listing(list, kMmsItems);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+void writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer) {
+    if (writer.exportFolder().isEmpty() || !writer.makeFolder(kContentStoreFolder))
+        return;
+    for (const PRBlackBerryContentNode* node : list)
+        writer.write(kContentStoreFolder, lastPathComponent(node->fileName), node->data);
 }
 
-WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "Content Store");
-    if (folder.isEmpty()) {
-        tally.failed += qMax(1, list.size());
-        return tally;
-    }
-    QSet<QString> taken;
-    for (const PRBlackBerryContentNode* node : list) {
-        const QString name = uniqueFileName(safeFileName(lastPathComponent(node->fileName)), taken);
-        if (writeWholeFile(folder + '/' + name, node->data))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    return tally;
+void writeContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer) {
+    if (writer.exportFolder().isEmpty() || !writer.makeFolder(kContactFolder))
+        return;
+    for (const PRBlackBerryContactNode* node : list)
+        writer.write(kContactFolder, safeFileName(node->name) + ".vcf", vCardText(*node));
 }
 
-WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "Contact");
-    if (folder.isEmpty()) {
-        tally.failed += qMax(1, list.size());
-        return tally;
-    }
-    for (const PRBlackBerryContactNode* node : list) {
-        // An existing vCard is never overwritten: a second export adds numbered siblings.
-        const QString name = safeFileName(node->name);
-        QString path = folder + '/' + name + ".vcf";
-        for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-            path = folder + '/' + name + '_' + QString::number(n) + ".vcf";
-        if (writeWholeFile(path, vCardText(*node)))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    return tally;
+void writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer) {
+    writeListing(writer, "Message", "Message.txt", messageListing(list));
 }
 
-WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Message", "Message.txt", messageListing(list));
+void writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, ExportWriter& writer) {
+    writeListing(writer, "Note", "Note.txt", noteListing(list));
 }
 
-WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Note", "Note.txt", noteListing(list));
+void writeCallListing(const QList<PRBlackBerryCallNode*>& list, ExportWriter& writer) {
+    writeListing(writer, "Call History", "Call Histroy.txt", callListing(list));
 }
 
-WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Call History", "Call Histroy.txt", callListing(list));
+void writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer) {
+    writeListing(writer, "Calendar", "Calendar.txt", calendarListing(list));
 }
 
-WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder) {
-    return writeListing(exportFolder, "Calendar", "Calendar.txt", calendarListing(list));
+void writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer) {
+    if (writer.exportFolder().isEmpty() || !writer.makeFolder(kMmsFolder))
+        return;
+    // The listing's name is claimed first, so no content part can take it.
+    writer.write(kMmsFolder, QStringLiteral("MMS Message.txt"), mmsListing(list));
+    for (const PRBlackBerryMMSMessageNode* node : list)
+        writer.write(kMmsFolder, node->contentDataName, node->contentData);
 }
 
-WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    const QString folder = categoryFolder(exportFolder, "MMS Message");
-    if (folder.isEmpty()) {
-        tally.failed += list.size() + 1;
-        return tally;
-    }
-    // The listing's own name is taken, so no content part can overwrite it.
-    QSet<QString> taken{QStringLiteral("mms message.txt")};
-    for (const PRBlackBerryMMSMessageNode* node : list) {
-        const QString name = uniqueFileName(safeFileName(node->contentDataName), taken);
-        if (writeWholeFile(folder + '/' + name, node->contentData))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    if (writeWholeFile(folder + "/MMS Message.txt", mmsListing(list)))
-        ++tally.written;
-    else
-        ++tally.failed;
-    return tally;
+void exportAll(const BackupRecords& records, ExportWriter& writer) {
+    if (writer.exportFolder().isEmpty() || !writer.makeFolder(QString()))
+        return;
+    writeContentStoreFiles(records.contentList, writer);
+    writeContactCards(records.contactList, writer);
+    writeMessageListing(records.smsList, writer);
+    writeNoteListing(records.noteList, writer);
+    writeCallListing(records.callLogList, writer);
+    writeCalendarListing(records.calendarList, writer);
+    writeMmsListing(records.mmsList, writer);
 }
 
 WriteTally exportAll(const BackupRecords& records, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    if (!QDir().mkpath(exportFolder)) {
-        ++tally.failed;
-        return tally;
-    }
-    tally += writeContentStoreFiles(records.contentList, exportFolder);
-    tally += writeContactCards(records.contactList, exportFolder);
-    tally += writeMessageListing(records.smsList, exportFolder);
-    tally += writeNoteListing(records.noteList, exportFolder);
-    tally += writeCallListing(records.callLogList, exportFolder);
-    tally += writeCalendarListing(records.calendarList, exportFolder);
-    tally += writeMmsListing(records.mmsList, exportFolder);
-    return tally;
+    ExportWriter writer(exportFolder);
+    exportAll(records, writer);
+    return {writer.written(), int(writer.failures().size())};
 }
 
 } // namespace BackupExport

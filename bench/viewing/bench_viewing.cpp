@@ -123,22 +123,33 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const BackupRecords lists{*window.callLogList, *window.contactList,  *window.smsList,    *window.mmsList,
                               *window.noteList,    *window.calendarList, *window.contentList};
-    BackupExport::WriteTally tally;
-    report("export everything (exportAll)", millisecondsOf([&] {
-               tally = BackupExport::exportAll(lists, BackupExport::exportFolderFor(folder.path()));
-           }));
-    out << "files written: " << tally.written << ", failed: " << tally.failed << "\n";
+    BackupExport::ExportWriter all(BackupExport::exportFolderFor(folder.path()));
+    report("export everything (exportAll)", millisecondsOf([&] { BackupExport::exportAll(lists, all); }));
+    out << "files written: " << all.written() << ", failed: " << all.failures().size() << "\n";
     report("  of which vCards (writeContactCards, into a fresh folder)", millisecondsOf([&] {
                QTemporaryDir other;
-               BackupExport::writeContactCards(lists.contactList,
-                                               BackupExport::exportFolderFor(other.path()));
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(other.path()));
+               BackupExport::writeContactCards(lists.contactList, writer);
            }));
-    report("  of which content files (writeContentStoreFiles)", millisecondsOf([&] {
-               BackupExport::writeContentStoreFiles(lists.contentList,
-                                                    BackupExport::exportFolderFor(folder.path()));
+    report("  of which content files (writeContentStoreFiles, beside the first export)", millisecondsOf([&] {
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(folder.path()));
+               BackupExport::writeContentStoreFiles(lists.contentList, writer);
            }));
     report("  of which the message listing (writeMessageListing)", millisecondsOf([&] {
-               BackupExport::writeMessageListing(lists.smsList, BackupExport::exportFolderFor(folder.path()));
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(folder.path()));
+               BackupExport::writeMessageListing(lists.smsList, writer);
            }));
+    // Equal names are numbered from a set of taken names, not one existence check per candidate.
+    QList<PRBlackBerryContactNode*> nameless;
+    for (int i = 0; i < 4000; ++i)
+        nameless << new PRBlackBerryContactNode;
+    report("4000 contacts without a name, twice into one folder (writeContactCards)", millisecondsOf([&] {
+               QTemporaryDir other;
+               for (int round = 0; round < 2; ++round) {
+                   BackupExport::ExportWriter writer(BackupExport::exportFolderFor(other.path()));
+                   BackupExport::writeContactCards(nameless, writer);
+               }
+           }));
+    qDeleteAll(nameless);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/FileSizeLimit.h"
 #include "viewing/BackupExport.h"
 
 using namespace BackupExport;
@@ -207,8 +208,11 @@ void tst_BackupExport::contactNamesCollideIntoNumberedSiblings() {
     owned.contact("Ann");
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
+    for (int round = 0; round < 2; ++round) {
+        ExportWriter writer(folder);
+        writeContactCards(owned.records.contactList, writer);
+        QCOMPARE(writer.written(), 2);
+    }
     QCOMPARE(QDir(folder + "/Contact").entryList(QDir::Files),
              (QStringList{"Ann.vcf", "Ann_1.vcf", "Ann_2.vcf", "Ann_3.vcf"}));
 }
@@ -234,9 +238,18 @@ void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
     QCOMPARE(tree.value("MMS Message/part_1"), QByteArray("two"));
     QCOMPARE(tree.value("MMS Message/MMS Message_1.txt"), QByteArray("not the listing"));
     QVERIFY(tree.value("MMS Message/MMS Message.txt").startsWith("Number: "));
-    // A second export into the same folder writes the same raw files again, no numbered extras.
-    QCOMPARE(exportAll(owned.records, folder).failed, 0);
-    QCOMPARE(treeOf(folder), tree);
+    // A second export into the same folder replaces nothing: every file of the first one stays as it was,
+    // and the second one's files stand beside them under numbered names.
+    const WriteTally second = exportAll(owned.records, folder);
+    QCOMPARE(second.failed, 0);
+    const QMap<QString, QByteArray> both = treeOf(folder);
+    for (auto it = tree.begin(); it != tree.end(); ++it)
+        QCOMPARE(both.value(it.key()), it.value());
+    QCOMPARE(both.size(), 2 * tree.size());
+    QCOMPARE(second.written, tree.size());
+    QCOMPARE(both.value("Content Store/x_3.jpg"), QByteArray("first"));
+    QCOMPARE(both.value("Message/Message_1.txt"), tree.value("Message/Message.txt"));
+    QCOMPARE(both.value("MMS Message/MMS Message_2.txt"), tree.value("MMS Message/MMS Message.txt"));
 }
 
 void tst_BackupExport::hostileNamesStayInsideTheirFolder_data() {
@@ -378,7 +391,9 @@ void tst_BackupExport::vCardsParseWithEveryField() {
     }
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).failed, 0);
+    ExportWriter writer(folder);
+    writeContactCards(owned.records.contactList, writer);
+    QCOMPARE(writer.failures().size(), 0);
 
     QJsonArray expected;
     for (const PRBlackBerryContactNode* c : owned.records.contactList) {
@@ -411,8 +426,6 @@ void tst_BackupExport::vCardsParseWithEveryField() {
 }
 
 void tst_BackupExport::writeFailuresAreCounted() {
-    if (!QFileInfo::exists("/dev/full"))
-        QSKIP("no /dev/full on this system");
     OwnedRecords owned;
     owned.content("photo.jpg", QByteArray(64 * 1024, 'x'));
     auto* sms = new PRBlackBerrySMSMessageNode;
@@ -420,24 +433,42 @@ void tst_BackupExport::writeFailuresAreCounted() {
     owned.records.smsList << sms;
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    // Files that lead to a device which refuses every write.
-    QVERIFY(QDir().mkpath(folder + "/Message"));
-    QVERIFY(QDir().mkpath(folder + "/Content Store"));
-    QVERIFY(QFile::link("/dev/full", folder + "/Message/Message.txt"));
-    QVERIFY(QFile::link("/dev/full", folder + "/Content Store/photo.jpg"));
-    QCOMPARE(writeMessageListing(owned.records.smsList, folder).failed, 1);
-    QCOMPARE(writeContentStoreFiles(owned.records.contentList, folder).failed, 1);
-    const WriteTally all = exportAll(owned.records, folder);
-    QCOMPARE(all.failed, 2);
-    QVERIFY(!writeWholeFile("/dev/full", "x"));
+    {
+        // Every file may hold 3 bytes: the photo and the listing fail, the empty listings are written.
+        FileSizeLimit limit(3);
+        QVERIFY(limit.active());
+        const WriteTally all = exportAll(owned.records, folder);
+        QCOMPARE(all.failed, 2);
+        QCOMPARE(all.written, 4);
+    }
+    // Nothing cut short is left behind.
+    QVERIFY(!QFileInfo::exists(folder + "/Content Store/photo.jpg"));
+    QVERIFY(!QFileInfo::exists(folder + "/Message/Message.txt"));
+    QCOMPARE(QFileInfo(folder + "/Note/Note.txt").size(), 0);
+
+    // A link to a device that refuses every write stands where the listing goes: it is left alone and the
+    // listing is written beside it.
+    QTemporaryDir linked;
+    const QString other = exportFolderFor(linked.path());
+    QVERIFY(QDir().mkpath(other + "/Message"));
+    QVERIFY(QFile::link("/dev/full", other + "/Message/Message.txt"));
+    ExportWriter writer(other);
+    writeMessageListing(owned.records.smsList, writer);
+    QCOMPARE(writer.failures().size(), 0);
+    QVERIFY(QFileInfo(other + "/Message/Message.txt").isSymLink());
+    QCOMPARE(QFileInfo(other + "/Message/Message_1.txt").size(),
+             qint64(strlen("Phone:   Type:   Content: hello  \n\n")));
+
     // A category folder that cannot be made (a file stands in its place) fails its writer.
-    QTemporaryDir other;
-    const QString blocked = exportFolderFor(other.path());
+    QTemporaryDir blockedRoot;
+    const QString blocked = exportFolderFor(blockedRoot.path());
     QVERIFY(QDir().mkpath(blocked));
     QFile blocker(blocked + "/Note");
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(writeNoteListing({}, blocked).failed, 1);
+    ExportWriter blockedWriter(blocked);
+    writeNoteListing({}, blockedWriter);
+    QCOMPARE(blockedWriter.failures().size(), 1);
 }
 
 void tst_BackupExport::emptyExportFolderWritesNothing() {
@@ -446,7 +477,10 @@ void tst_BackupExport::emptyExportFolderWritesNothing() {
     const WriteTally tally = exportAll(owned.records, QString());
     QCOMPARE(tally.written, 0);
     QCOMPARE(tally.failed, 0);
-    QCOMPARE(writeContactCards(owned.records.contactList, QString()).written, 0);
+    ExportWriter writer{QString()};
+    writeContactCards(owned.records.contactList, writer);
+    QCOMPARE(writer.written(), 0);
+    QCOMPARE(writer.failures().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupExport)

@@ -68,7 +68,9 @@ void tst_DemoBackup::exportedVCardsMatchTheNodes() {
     QCOMPARE(contacts.size(), 30);
     QTemporaryDir root;
     const QString folder = BackupExport::exportFolderFor(root.path());
-    QCOMPARE(BackupExport::writeContactCards(contacts, folder).failed, 0);
+    BackupExport::ExportWriter writer(folder);
+    BackupExport::writeContactCards(contacts, writer);
+    QCOMPARE(writer.failures().size(), 0);
 
     QJsonArray expected;
     int photos = 0;

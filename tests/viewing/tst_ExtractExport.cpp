@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "SmallBackup.h"
+#include "tests/FileSizeLimit.h"
 #include "tools/extract/ExtractExport.h"
 #include "tools/extract/ExtractModes.h"
 
@@ -140,18 +141,23 @@ void tst_ExtractExport::failures() {
 }
 
 void tst_ExtractExport::writeFailureIsNoSuccess() {
-    if (!QFileInfo::exists("/dev/full"))
-        QSKIP("no /dev/full on this system");
     QTemporaryDir root;
     QVERIFY(writeBytes(root.filePath("small.ipd"), wholeIpdFile(SmallBackup::databases())));
-    QVERIFY(QDir().mkpath(root.filePath("out/Quorvane/Note")));
-    QVERIFY(QFile::link("/dev/full", root.filePath("out/Quorvane/Note/Note.txt")));
-    const Run run = extract({root.filePath("small.ipd"), root.filePath("out")});
+    // No file may hold a byte, and every file of the small backup has some.
+    Run run;
+    {
+        FileSizeLimit limit(0);
+        QVERIFY(limit.active());
+        run = extract({root.filePath("small.ipd"), root.filePath("out")});
+    }
     QCOMPARE(run.code, 1);
     QCOMPARE(run.out, kCounts);
-    QCOMPARE(run.err,
-             ("quorvane-extract: 1 files could not be written under " + root.filePath("out/Quorvane") + "\n")
-                 .toLocal8Bit());
+    QVERIFY2(run.err.startsWith(QString("quorvane-extract: Nothing was exported to %1: ")
+                                    .arg(root.filePath("out/Quorvane"))
+                                    .toLocal8Bit()),
+             run.err.constData());
+    QVERIFY(run.err.endsWith("(File too large).\n"));
+    QCOMPARE(SmallBackup::treeOf(root.filePath("out/Quorvane")), (QMap<QString, QByteArray>()));
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractExport)

@@ -59,8 +59,8 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     }
 
     const BackupRecords& records = collector.records();
-    const QString exportFolder = BackupExport::exportFolderFor(outFolder);
-    const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
+    BackupExport::ExportWriter writer(BackupExport::exportFolderFor(outFolder));
+    BackupExport::exportAll(records, writer);
     // The export tree's folder names, in the order the writers run.
     writeLine(out, QStringLiteral("Content Store: %1").arg(records.contentList.size()));
     writeLine(out, QStringLiteral("Contact: %1").arg(records.contactList.size()));
@@ -69,10 +69,8 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     writeLine(out, QStringLiteral("Call History: %1").arg(records.callLogList.size()));
     writeLine(out, QStringLiteral("Calendar: %1").arg(records.calendarList.size()));
     writeLine(out, QStringLiteral("MMS Message: %1").arg(records.mmsList.size()));
-    if (tally.failed > 0) {
-        writeLine(err, QStringLiteral("quorvane-extract: %1 files could not be written under %2")
-                           .arg(tally.failed)
-                           .arg(exportFolder));
+    if (!writer.failures().isEmpty()) {
+        writeLine(err, QStringLiteral("quorvane-extract: ") + writer.summary());
         return 1;
     }
     return 0;
