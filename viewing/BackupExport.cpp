@@ -64,28 +64,6 @@ QString lastPathComponent(const QString& path) {
     return path.mid(separator + 1);
 }
 
-QString escapeVCardValue(const QString& value) {
-    QString escaped;
-    escaped.reserve(value.size() + 8);
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == '\\' || c == ',' || c == ';') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\r') {
-            // CR LF is one line break.
-            if (i + 1 < value.size() && value.at(i + 1) == '\n')
-                ++i;
-            escaped += "\\n";
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 QByteArray vCardText(const PRBlackBerryContactNode& contact) {
     QString text = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     text += "FN:" + escapeVCardValue(contact.name) + "\r\n";

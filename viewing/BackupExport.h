@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "viewing/BackupRecords.h"
+#include "viewing/ContentLines.h"
 #include "viewing/ExportWriter.h"
 
 namespace BackupExport {
@@ -22,9 +23,6 @@ QString exportFolderFor(const QString& chosenFolder);
 
 // The part of a content-store path after its last separator ("/" or "\").
 QString lastPathComponent(const QString& path);
-
-// A vCard 3.0 value with backslash, comma, semicolon and line breaks escaped.
-QString escapeVCardValue(const QString& value);
 
 // One contact as a vCard 3.0 text in UTF-8.
 QByteArray vCardText(const PRBlackBerryContactNode& contact);
