@@ -2,6 +2,7 @@
 // A plain value holder: filled by its decoder on the scan thread, read-only once emitted.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -30,6 +31,8 @@ class PRBlackBerryContactNode {
     QString company = QStringLiteral("");
     QString title = QStringLiteral("");
     QImage photo;
+    // The picture's bytes as the record stores them, so that an export can hand them on unchanged.
+    QByteArray photoData;
     QString email = QStringLiteral("");
     QString phoneNumber = QStringLiteral("");
     QString workPhone = QStringLiteral("");

@@ -158,7 +158,8 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     walkFields(file, start, fieldBytes, [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
         case ContactField::Photo:
-            node->photo = decodePhoto(f.raw());
+            node->photoData = f.raw();
+            node->photo = decodePhoto(node->photoData);
             break;
         case ContactField::Name:
             prepend(node->name, f.text(), nameSeparator);

@@ -133,8 +133,29 @@ QString ExportWriter::write(const QString& category, const QString& name, const 
         fail(m_exportFolder + '/' + category + '/' + safe, target.failure);
         return QString();
     }
-    for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
-        const QString path = target.path + '/' + target.taken.claim(safe);
+    return writeClaimed(target, target.taken.claim(safe), safe, bytes);
+}
+
+QString ExportWriter::reserve(const QString& category, const QString& name) {
+    Folder& target = folder(category);
+    return target.ready ? target.taken.claim(safeFileName(name)) : QString();
+}
+
+QString ExportWriter::writeReserved(const QString& category, const QString& reservedName,
+                                    const QByteArray& bytes) {
+    Folder& target = folder(category);
+    if (!target.ready || reservedName.isEmpty() || reservedName != safeFileName(reservedName)) {
+        fail(m_exportFolder + '/' + category + '/' + reservedName,
+             target.ready ? QStringLiteral("no name reserved") : target.failure);
+        return QString();
+    }
+    return writeClaimed(target, reservedName, reservedName, bytes);
+}
+
+QString ExportWriter::writeClaimed(Folder& target, QString name, const QString& wanted,
+                                   const QByteArray& bytes) {
+    for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt, name = target.taken.claim(wanted)) {
+        const QString path = target.path + '/' + name;
         QFile file(path);
         // NewOnly creates the file exclusively: an existing file or link of that name is never opened.
         // Unbuffered: the bytes are written whole in one call, and a refusal is seen at that call.
@@ -169,7 +190,7 @@ QString ExportWriter::write(const QString& category, const QString& name, const 
         fail(path, QStringLiteral("%1 (%2)").arg(path, reason));
         return QString();
     }
-    fail(target.path + '/' + safe, QStringLiteral("no free name for %1").arg(safe));
+    fail(target.path + '/' + wanted, QStringLiteral("no free name for %1").arg(wanted));
     return QString();
 }
 

@@ -51,6 +51,12 @@ class ExportWriter {
     // written, or an empty string when nothing could be written (the failure is counted with its reason).
     QString write(const QString& category, const QString& name, const QByteArray& bytes);
 
+    // Claims a free name made from name in the category folder for a file written later with
+    // writeReserved (a file whose content is known only after others were written); empty when the folder
+    // cannot be used.
+    QString reserve(const QString& category, const QString& name);
+    QString writeReserved(const QString& category, const QString& reservedName, const QByteArray& bytes);
+
     int written() const { return m_written.size(); }
     const QStringList& writtenPaths() const { return m_written; }
     const QList<WriteFailure>& failures() const { return m_failures; }
@@ -68,6 +74,7 @@ class ExportWriter {
         TakenNames taken;
     };
     Folder& folder(const QString& category);
+    QString writeClaimed(Folder& target, QString name, const QString& wanted, const QByteArray& bytes);
     void fail(const QString& path, const QString& reason);
 
     QString m_exportFolder;

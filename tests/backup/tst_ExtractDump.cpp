@@ -120,10 +120,12 @@ void TestExtractDump::failures_data() {
                                   << QByteArray("quorvane-extract: cannot open /nonexistent/x.ipd\n");
     QTest::newRow("no backup named")
         << QStringList{"--dump"}
-        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR | "
+                      "quorvane-extract --format csv,ics,vcf,xml,txt BACKUP OUTDIR\n");
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate", "x"}
-        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR | "
+                      "quorvane-extract --format csv,ics,vcf,xml,txt BACKUP OUTDIR\n");
 }
 
 void TestExtractDump::failures() {

@@ -170,8 +170,11 @@ void TestRecordDecoders::contact() {
 void TestRecordDecoders::contactPhoto() {
     const auto withPhoto = decode(decodeContactRecord, serializeFields({raw(77, pngPicture(12, 7))}));
     QCOMPARE(withPhoto->getPhoto().size(), QSize(12, 7));
+    // The stored bytes are kept as they are, for an export that hands them on.
+    QCOMPARE(withPhoto->photoData, pngPicture(12, 7));
     const auto broken = decode(decodeContactRecord, serializeFields({raw(77, "not a picture")}));
     QVERIFY(broken->getPhoto().isNull());
+    QCOMPARE(broken->photoData, QByteArray("not a picture"));
     // A picture that claims more than 4096 x 4096 pixels is not decoded (it would be allocated whole).
     QImage huge(4097, 4096, QImage::Format_Mono);
     huge.fill(0);

@@ -1,9 +1,11 @@
 #include "SmallBackup.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace IpdFields;
 
@@ -28,6 +30,7 @@ QImage sunset() {
 }
 
 const char kDocument[] = "Passport\nCharger\n";
+const QByteArray kExportTime = "DTSTAMP:(export time)";
 
 } // namespace
 
@@ -81,41 +84,116 @@ QList<DatabaseRecords> databases() {
     return {contacts, other, calls, sms, mms, memos, calendar, content};
 }
 
+namespace {
+
+// An ASCII content line folded the way vCard and iCalendar fold: 75 octets, then 74 after a blank.
+QByteArray foldedAscii(const QByteArray& line) {
+    QByteArray folded = line.left(75);
+    for (int at = 75; at < line.size(); at += 74)
+        folded += "\r\n " + line.mid(at, 74);
+    return folded + "\r\n";
+}
+
+} // namespace
+
 QMap<QString, QByteArray> exportTree() {
-    const QByteArray annPhoto = encoded(QImage::fromData(encoded(photo(), "PNG")), "JPEG", 90).toBase64();
+    const QByteArray annPng = encoded(photo(), "PNG");
+    const QByteArray mia = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mia Park\r\nN:;Mia Park;;;\r\n"
+                           "EMAIL;TYPE=INTERNET:mia@example.com\r\nTEL;TYPE=HOME,VOICE,PREF:+1 555 0190\r\n"
+                           "END:VCARD\r\n";
+    const QByteArray ann =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:;Ann Lee;;;\r\n"
+        "ORG:Lee\\, Sons\\; Co\r\nTITLE:Director\r\nEMAIL;TYPE=INTERNET:ann@example.org\r\n"
+        "TEL;TYPE=CELL,PREF:+44 7700 900101\r\nTEL;TYPE=WORK,VOICE:+44 20 7946 0101\r\n"
+        "TEL;TYPE=HOME,VOICE:+44 20 7946 0102\r\nX-BLACKBERRY-PIN:2A00F00\r\n"
+        "URL:http://example.org/ann\r\nNOTE:Met at the harbour\r\n" +
+        foldedAscii("PHOTO;ENCODING=b;TYPE=PNG:" + annPng.toBase64()) + "END:VCARD\r\n";
+    const QByteArray zoe = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoë Ångström\r\nN:;Zoë Ångström;;;\r\n"
+                           "TEL;TYPE=CELL,PREF:+46 70 000 02 02\r\nEND:VCARD\r\n";
+    const QByteArray bob = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Stone\r\nN:;Bob Stone;;;\r\n"
+                           "TEL;TYPE=WORK,VOICE,PREF:+1 555 0111\r\nEND:VCARD\r\n";
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QByteArray uid =
+        QCryptographicHash::hash(QByteArray("Dentist\0Cedar Dental, check-up", 30), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    const QByteArray sms = "\" toa=\"null\" sc_toa=\"null\" service_center=\"null\" read=\"1\" status=\"-1\" "
+                           "locked=\"0\" readable_date=\"\" contact_name=\"(Unknown)\"/>\n";
     return {
         {"Content Store/sunset.png", encoded(sunset(), "PNG")},
         {"Content Store/list.txt", kDocument},
-        {"Contact/Mia Park.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mia Park\r\nN:Mia Park\r\nORG:\r\n"
-                                 "EMAIL;INTERNET;HOME;PREF:mia@example.com\r\nTEL;HOME;PREF:+1 555 0190\r\n"
-                                 "TEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\nURL:\r\nEND:VCARD\r\n"},
-        {"Contact/Ann Lee.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee\\, Sons\\; Co\r\n"
-         "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0102\r\n"
-         "TEL;WORK;PREF:+44 20 7946 0101\r\nTEL;CELL;PREF:+44 7700 900101\r\n"
-         "URL:http://example.org/ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
-             annPhoto + "\r\nEND:VCARD\r\n"},
-        {"Contact/Zoë Ångström.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoë Ångström\r\nN:Zoë Ångström\r\nORG:\r\n"
-         "EMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\n"
-         "TEL;CELL;PREF:+46 70 000 02 02\r\nURL:\r\nEND:VCARD\r\n"},
-        {"Contact/Bob Stone.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Stone\r\nN:Bob Stone\r\nORG:\r\n"
-         "EMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:+1 555 0111\r\n"
-         "TEL;CELL;PREF:\r\nURL:\r\nEND:VCARD\r\n"},
+        {"Contact/Mia Park.vcf", mia},
+        {"Contact/Ann Lee.vcf", ann},
+        {"Contact/Zoë Ångström.vcf", zoe},
+        {"Contact/Bob Stone.vcf", bob},
+        {"Contact/All contacts.vcf", mia + ann + zoe + bob},
+        {"Contact/Contacts.csv",
+         bom +
+             "Name,Company,Title,Email,Phone,Work phone,Home phone,Mobile phone,PIN,Address,City,Province,"
+             "Country,Postal code,Birthday,Home page,Note,Photo\r\n"
+             "Mia Park,,,mia@example.com,+1 555 0190,,+1 555 0190,,,,,,,,,,,\r\n"
+             "Ann Lee,\"Lee, Sons; Co\",Director,ann@example.org,+44 7700 900101,+44 20 7946 0101,"
+             "+44 20 7946 0102,+44 7700 900101,2A00F00,,,,,,,http://example.org/ann,Met at the harbour,PNG " +
+             QByteArray::number(annPng.size()) +
+             " bytes\r\n"
+             "Zoë Ångström,,,,+46 70 000 02 02,,,+46 70 000 02 02,,,,,,,,,,\r\n"
+             "Bob Stone,,,,+1 555 0111,+1 555 0111,,,,,,,,,,,,\r\n"},
         {"Message/Message.txt", "Phone: +447700900101  Type: Incoming  Content: Dinner at 7?  \n\n"
                                 "Phone: +447700900101  Type: outgoing  Content: Ja! À ce soir 🍷  \n\n"
                                 "Phone: +79160000101  Type: Incoming  Content: Спасибо, до встречи  \n\n"},
+        {"Message/Messages.csv", bom + "Phone,Type,Content\r\n"
+                                       "+447700900101,Incoming,Dinner at 7?\r\n"
+                                       "+447700900101,outgoing,Ja! À ce soir 🍷\r\n"
+                                       "+79160000101,Incoming,\"Спасибо, до встречи\"\r\n"},
+        {"Message/Messages.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<smses count=\"3\">\n"
+         "    <sms protocol=\"0\" address=\"+447700900101\" date=\"0\" type=\"1\" subject=\"null\" "
+         "body=\"Dinner at 7?" +
+             sms +
+             "    <sms protocol=\"0\" address=\"+447700900101\" date=\"0\" type=\"2\" subject=\"null\" "
+             "body=\"Ja! À ce soir 🍷" +
+             sms +
+             "    <sms protocol=\"0\" address=\"+79160000101\" date=\"0\" type=\"1\" subject=\"null\" "
+             "body=\"Спасибо, до встречи" +
+             sms + "</smses>\n"},
         {"Note/Note.txt",
          "Title: Shopping  Content: Milk\nBread  \n\nTitle: Wi-Fi  Content: Ask Margaret  \n\n"},
+        {"Note/Notes.csv", bom + "Title,Content\r\nShopping,\"Milk\nBread\"\r\nWi-Fi,Ask Margaret\r\n"},
         {"Call History/Call Histroy.txt",
          "Name:  Ann Lee  Phone: +447700900101  Type: Ingoing  Duration: 42seconds  \n\n"
          "Name:  Bob Stone  Phone: +15550111  Type: Outgoing  Duration: 2minutes  \n\n"},
+        {"Call History/Calls.csv", bom + "Name,Phone,Type,Duration\r\n"
+                                         " Ann Lee,+447700900101,Ingoing,42seconds\r\n"
+                                         " Bob Stone,+15550111,Outgoing,2minutes\r\n"},
         {"Calendar/Calendar.txt", "Subject: Dentist  Information: Cedar Dental, check-up  \n\n"},
+        {"Calendar/Calendar.csv", bom + "Subject,Information\r\nDentist,\"Cedar Dental, check-up\"\r\n"},
+        {"Calendar/Calendar.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvane//BlackBerry backup "
+                                  "export//EN\r\nCALSCALE:GREGORIAN\r\nBEGIN:VEVENT\r\nUID:1-" +
+                                      uid + "@quorvane\r\n" + kExportTime +
+                                      "\r\nSUMMARY:Dentist\r\nDESCRIPTION:Cedar Dental\\, check-up\r\n"
+                                      "END:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"MMS Message/note.txt", "See you at the harbour"},
         {"MMS Message/MMS Message.txt",
          "Number: +447700900101  ContentDataName: note.txt  ContentType:   \n\n"},
+        {"MMS Message/MMS.csv", bom + "Number,Phone,Content name,Content type,Content size,Content file\r\n"
+                                      "+447700900101,,note.txt,,22,note.txt\r\n"},
     };
+}
+
+QString treeDifference(const QMap<QString, QByteArray>& actual, const QMap<QString, QByteArray>& expected) {
+    QString difference;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!actual.contains(it.key()))
+            difference += "missing: " + it.key() + "\n";
+        else if (actual.value(it.key()) != it.value())
+            difference += "differs: " + it.key() + "\n--- actual:\n" +
+                          QString::fromUtf8(actual.value(it.key())) + "\n--- expected:\n" +
+                          QString::fromUtf8(it.value()) + "\n";
+    }
+    for (auto it = actual.begin(); it != actual.end(); ++it)
+        if (!expected.contains(it.key()))
+            difference += "unexpected: " + it.key() + "\n";
+    return difference;
 }
 
 QMap<QString, QByteArray> treeOf(const QString& folder) {
@@ -124,8 +202,14 @@ QMap<QString, QByteArray> treeOf(const QString& folder) {
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
-        files.insert(QDir(folder).relativeFilePath(path),
-                     file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : "?";
+        // When the export was made differs from run to run.
+        if (path.endsWith(".ics"))
+            bytes =
+                QString::fromUtf8(bytes)
+                    .replace(QRegularExpression("DTSTAMP:\\d{8}T\\d{6}Z"), QString::fromLatin1(kExportTime))
+                    .toUtf8();
+        files.insert(QDir(folder).relativeFilePath(path), bytes);
     }
     return files;
 }

@@ -2,8 +2,10 @@
 """Reads exported files with real readers of their formats and compares them field by field.
 
 Usage: export_check.py KIND FILE EXPECTED.json
-  csv  FILE: {"header": [...], "rows": [[...], ...]}       read with the csv module
+  csv  FILE: {"header": [...], "rows": [[...], ...], "folder"?}   read with the csv module; a null cell
+             is a file name the export chose, which must name a file in folder
   ics  FILE: [{"uid", "start", "end", "allDay", "summary", "description", "location"}, ...]
+             uid null: any UID, unique in the file
              start/end: "YYYY-MM-DDTHH:MM:SSZ", "YYYY-MM-DD" for all-day events, or null
   xml  FILE: [{"address", "date", "type", "body", "readable_date", "contact_name"}, ...]
   vcf  FILE: [{"fn", "n", "org", "title", "email", "tel", "pref", "adr", "note", "url", "bday", "photo"}, ...]
@@ -19,6 +21,7 @@ import datetime
 import hashlib
 import io
 import json
+import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -59,6 +62,12 @@ def check_csv(path, want):
     same(path, "header", rows[0] if rows else None, want["header"])
     same(path, "row count", len(rows) - 1, len(want["rows"]))
     for number, (got, expected) in enumerate(zip(rows[1:], want["rows"]), 1):
+        # A null cell is a file name written by the export: it must name a file in "folder".
+        for index, cell in enumerate(expected):
+            if cell is None and index < len(got):
+                if "folder" in want and not os.path.isfile(os.path.join(want["folder"], got[index])):
+                    report(path, "row %d names no file: %r" % (number, got[index]))
+                expected = expected[:index] + [got[index]] + expected[index + 1:]
         same(path, "row %d" % number, got, expected)
     # Every record ends with CRLF; a line break inside a quoted field may be anything.
     if not data.endswith(b"\r\n"):
@@ -86,12 +95,19 @@ def check_ics(path, want):
     if not calendar.get("PRODID"):
         report(path, "no PRODID")
     events = [c for c in calendar.walk() if c.name == "VEVENT"]
+    uids = set()
     same(path, "event count", len(events), len(want))
     for number, (event, expected) in enumerate(zip(events, want), 1):
         where = "%s event %d" % (path, number)
         if not event.get("DTSTAMP") or ical_moment(event.decoded("DTSTAMP")).startswith("not"):
             report(where, "DTSTAMP missing or not in UTC")
-        same(where, "UID", str(event.get("UID")), expected["uid"])
+        uid = str(event.get("UID", ""))
+        if expected["uid"] is None:
+            if not uid or uid in uids:
+                report(where, "UID %r missing or not unique" % uid)
+        else:
+            same(where, "UID", uid, expected["uid"])
+        uids.add(uid)
         for key in ("start", "end"):
             name = "DTSTART" if key == "start" else "DTEND"
             got = ical_moment(event.decoded(name)) if event.get(name) is not None else None
@@ -236,6 +252,9 @@ def check_vcf(path, want):
             got_photo = {"type": photo[0].params.get("TYPE", [""])[0].upper(),
                          "sha256": hashlib.sha256(raw).hexdigest()}
             same(where, "PHOTO ENCODING", photo[0].params.get("ENCODING", [""])[0].lower(), "b")
+            # sha256 null: a picture converted on the way, only its type is known.
+            if expected["photo"] and expected["photo"]["sha256"] is None:
+                got_photo["sha256"] = None
         same(where, "PHOTO", got_photo, expected["photo"])
 
 

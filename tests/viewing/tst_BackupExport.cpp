@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ExportRoundTrip.h"
 #include "tests/FileSizeLimit.h"
 #include "viewing/BackupExport.h"
 
@@ -84,8 +85,11 @@ struct OwnedRecords {
     }
 };
 
-QString vcardCheckScript() {
-    return QStringLiteral(QUORVANE_VCARD_CHECK);
+// The listings and vCards alone: the files every export has written from the start.
+ExportOptions listingsAndCards() {
+    ExportOptions options;
+    options.formats = ExportFormat::Text | ExportFormat::VCard;
+    return options;
 }
 
 } // namespace
@@ -110,16 +114,15 @@ class tst_BackupExport : public QObject {
 void tst_BackupExport::emptyExportMakesFoldersAndEmptyListings() {
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    const WriteTally tally = exportAll(BackupRecords(), folder);
+    const WriteTally tally = exportAll(BackupRecords(), folder, listingsAndCards());
     QCOMPARE(tally.failed, 0);
-    QCOMPARE(tally.written, 5);
+    QCOMPARE(tally.written, 6);
     QCOMPARE(foldersOf(folder), (QStringList{"Calendar", "Call History", "Contact", "Content Store",
                                              "MMS Message", "Message", "Note"}));
-    const QMap<QString, QByteArray> expected{{"Message/Message.txt", ""},
-                                             {"Note/Note.txt", ""},
-                                             {"Call History/Call Histroy.txt", ""},
-                                             {"Calendar/Calendar.txt", ""},
-                                             {"MMS Message/MMS Message.txt", ""}};
+    const QMap<QString, QByteArray> expected{
+        {"Message/Message.txt", ""},           {"Note/Note.txt", ""},
+        {"Call History/Call Histroy.txt", ""}, {"Calendar/Calendar.txt", ""},
+        {"MMS Message/MMS Message.txt", ""},   {"Contact/All contacts.vcf", ""}};
     QCOMPARE(treeOf(folder), expected);
 }
 
@@ -163,26 +166,28 @@ void tst_BackupExport::exportTreeFileByFile() {
 
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    const WriteTally tally = exportAll(r, folder);
+    const WriteTally tally = exportAll(r, folder, listingsAndCards());
     QCOMPARE(tally.failed, 0);
 
+    // A picture without stored bytes of a type vCard readers know goes in as PNG.
     QByteArray zoePhoto;
     QBuffer buffer(&zoePhoto);
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(zoe->photo.save(&buffer, "JPEG", 90));
+    QVERIFY(zoe->photo.save(&buffer, "PNG"));
+    const QByteArray annCard =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:;Ann Lee;;;\r\nORG:Lee & Sons\r\n"
+        "EMAIL;TYPE=INTERNET:ann@example.org\r\nTEL;TYPE=CELL:+44 7700 900003\r\n"
+        "TEL;TYPE=WORK,VOICE,PREF:+44 20 7946 0002\r\nTEL;TYPE=HOME,VOICE:+44 20 7946 0001\r\n"
+        "URL:http://example.org/ann\r\nEND:VCARD\r\n";
+    const QByteArray zoeCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\n"
+                               "N:;Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m;;;\r\n" +
+                               foldContentLine("PHOTO;ENCODING=b;TYPE=PNG:" + zoePhoto.toBase64()) +
+                               "END:VCARD\r\n";
     const QMap<QString, QByteArray> expected{
         {"Content Store/IMG_0001.jpg", "image bytes"},
-        {"Contact/Ann Lee.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee & Sons\r\n"
-         "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0001\r\n"
-         "TEL;WORK;PREF:+44 20 7946 0002\r\nTEL;CELL;PREF:+44 7700 900003\r\n"
-         "URL:http://example.org/ann\r\nEND:VCARD\r\n"},
-        {QString::fromUtf8("Contact/Zoë Ångström.vcf"),
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:Zo\xc3\xab "
-         "\xc3\x85ngstr\xc3\xb6m\r\n"
-         "ORG:\r\nEMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\nURL:\r\n"
-         "PHOTO;ENCODING=b;TYPE=JPEG:" +
-             zoePhoto.toBase64() + "\r\nEND:VCARD\r\n"},
+        {"Contact/Ann Lee.vcf", annCard},
+        {QString::fromUtf8("Contact/Zoë Ångström.vcf"), zoeCard},
+        {"Contact/All contacts.vcf", annCard + zoeCard},
         {"Message/Message.txt",
          "Phone: +4915112345678  Type: Incoming  Content: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2"
          "\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd!\nSee you  \n\n"},
@@ -208,13 +213,16 @@ void tst_BackupExport::contactNamesCollideIntoNumberedSiblings() {
     owned.contact("Ann");
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
+    ExportOptions cardsOnly;
+    cardsOnly.formats = ExportFormat::VCard;
     for (int round = 0; round < 2; ++round) {
         ExportWriter writer(folder);
-        writeContactCards(owned.records.contactList, writer);
-        QCOMPARE(writer.written(), 2);
+        writeContactCards(owned.records.contactList, writer, cardsOnly);
+        QCOMPARE(writer.written(), 3);
     }
     QCOMPARE(QDir(folder + "/Contact").entryList(QDir::Files),
-             (QStringList{"Ann.vcf", "Ann_1.vcf", "Ann_2.vcf", "Ann_3.vcf"}));
+             (QStringList{"All contacts.vcf", "All contacts_1.vcf", "Ann.vcf", "Ann_1.vcf", "Ann_2.vcf",
+                          "Ann_3.vcf"}));
 }
 
 void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
@@ -386,43 +394,25 @@ void tst_BackupExport::vCardsParseWithEveryField() {
         c->mobilePhone = QString::fromUtf8(row.mobile);
         c->phoneNumber = c->workPhone;
         c->homePage = QString::fromUtf8(row.url);
-        if (row.photoWidth)
+        if (row.photoWidth) {
+            // One photo stored as JPEG (handed on as stored), one as BMP (handed on decoded, as PNG).
             c->photo = testPhoto(row.photoWidth, 48);
+            QBuffer buffer(&c->photoData);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(c->photo.save(&buffer, row.photoWidth == 64 ? "JPEG" : "BMP"));
+        }
     }
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    ExportWriter writer(folder);
-    writeContactCards(owned.records.contactList, writer);
-    QCOMPARE(writer.failures().size(), 0);
+    QCOMPARE(exportAll(owned.records, folder).failed, 0);
 
-    QJsonArray expected;
     for (const PRBlackBerryContactNode* c : owned.records.contactList) {
         // Each contact's file is the one its safe name gives (no two rows share a name).
         const QString file = folder + "/Contact/" + safeFileName(c->name) + ".vcf";
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        // vCard knows one kind of line break: CR LF in a field comes back as a line feed.
-        const auto text = [](QString value) { return QJsonValue(value.replace("\r\n", "\n")); };
-        QJsonObject o{{"file", file},
-                      {"fn", text(c->name)},
-                      {"org", text(c->company)},
-                      {"email", text(c->email)},
-                      {"home", text(c->homePhone)},
-                      {"work", text(c->workPhone)},
-                      {"cell", text(c->mobilePhone)},
-                      {"url", text(c->homePage)}};
-        o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
-        expected.append(o);
     }
-    QFile json(root.path() + "/expected.json");
-    QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(QJsonDocument(expected).toJson());
-    json.close();
-
-    QProcess python;
-    python.start("/usr/bin/python3", {vcardCheckScript(), json.fileName()});
-    QVERIFY(python.waitForFinished(60000));
-    const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
-    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());
+    const QString findings = exportRoundTripFindings(owned.records, folder);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
 void tst_BackupExport::writeFailuresAreCounted() {
@@ -437,9 +427,9 @@ void tst_BackupExport::writeFailuresAreCounted() {
         // Every file may hold 3 bytes: the photo and the listing fail, the empty listings are written.
         FileSizeLimit limit(3);
         QVERIFY(limit.active());
-        const WriteTally all = exportAll(owned.records, folder);
+        const WriteTally all = exportAll(owned.records, folder, listingsAndCards());
         QCOMPARE(all.failed, 2);
-        QCOMPARE(all.written, 4);
+        QCOMPARE(all.written, 5);
     }
     // Nothing cut short is left behind.
     QVERIFY(!QFileInfo::exists(folder + "/Content Store/photo.jpg"));
@@ -467,7 +457,7 @@ void tst_BackupExport::writeFailuresAreCounted() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ExportWriter blockedWriter(blocked);
-    writeNoteListing({}, blockedWriter);
+    writeNoteListing({}, blockedWriter, listingsAndCards());
     QCOMPARE(blockedWriter.failures().size(), 1);
 }
 

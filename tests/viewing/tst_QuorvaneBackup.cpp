@@ -196,7 +196,9 @@ void tst_QuorvaneBackup::exportWritesTheTree() {
     QTemporaryDir chosen;
     acceptNextFileDialog(chosen.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
-    QCOMPARE(SmallBackup::treeOf(chosen.filePath("Quorvane")), SmallBackup::exportTree());
+    const QString difference = SmallBackup::treeDifference(SmallBackup::treeOf(chosen.filePath("Quorvane")),
+                                                           SmallBackup::exportTree());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QString done = QString("Export written to %1 (%2 files).")
                              .arg(chosen.filePath("Quorvane"))
                              .arg(SmallBackup::exportTree().size());

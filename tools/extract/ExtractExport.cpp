@@ -35,7 +35,24 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
     return true;
 }
 
+int exportBackupFormats(const QStringList& arguments, QIODevice& out, QIODevice& err) {
+    BackupExport::ExportOptions options;
+    QString unknown;
+    if (!BackupExport::parseExportFormats(arguments.value(0), options.formats, unknown)) {
+        writeLine(err,
+                  QStringLiteral("quorvane-extract: unknown format \"%1\" (known: csv, ics, vcf, xml, txt)")
+                      .arg(unknown));
+        return 2;
+    }
+    return exportBackup(arguments.mid(1), out, err, options);
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
+    return exportBackup(arguments, out, err, BackupExport::ExportOptions());
+}
+
+int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err,
+                 const BackupExport::ExportOptions& options) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
     QTemporaryDir unpackFolder;
@@ -60,7 +77,7 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
 
     const BackupRecords& records = collector.records();
     BackupExport::ExportWriter writer(BackupExport::exportFolderFor(outFolder));
-    BackupExport::exportAll(records, writer);
+    BackupExport::exportAll(records, writer, options);
     // The export tree's folder names, in the order the writers run.
     writeLine(out, QStringLiteral("Content Store: %1").arg(records.contentList.size()));
     writeLine(out, QStringLiteral("Contact: %1").arg(records.contactList.size()));

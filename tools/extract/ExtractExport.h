@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "viewing/BackupExport.h"
+
 // What the reader is given for BACKUP.
 struct ReadableBackup {
     QString path;
@@ -22,3 +24,9 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
 // line per category with its count on out. 0 when written, 1 when files could not be written, 2 (one
 // line on err) when the backup cannot be opened or unpacked.
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err);
+int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err,
+                 const BackupExport::ExportOptions& options);
+
+// --format LIST BACKUP OUTDIR: the same, with only the formats named in LIST ("csv,ics,vcf,xml,txt"; the
+// raw content-store files and MMS parts are always written). 2 (one line on err) for an unknown format.
+int exportBackupFormats(const QStringList& arguments, QIODevice& out, QIODevice& err);

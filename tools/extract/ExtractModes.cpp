@@ -85,6 +85,8 @@ const QVector<ExtractMode>& extractModes() {
     static const QVector<ExtractMode> modes{
         {QStringLiteral("--dump"), 1, QStringLiteral("quorvane-extract --dump BACKUP"), dumpBackup},
         {QString(), 2, QStringLiteral("quorvane-extract BACKUP OUTDIR"), exportBackup},
+        {QStringLiteral("--format"), 3,
+         QStringLiteral("quorvane-extract --format csv,ics,vcf,xml,txt BACKUP OUTDIR"), exportBackupFormats},
     };
     return modes;
 }
