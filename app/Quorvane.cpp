@@ -10,6 +10,7 @@
 #include "backup/PRBlackBerryMMSMessageNode.h"
 #include "backup/PRBlackBerryNoteNode.h"
 #include "backup/PRBlackBerrySMSMessageNode.h"
+#include "card/CardRecoveryThread.h"
 #include "card/DiskPartitionNode.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
@@ -142,6 +143,11 @@ Quorvane::~Quorvane() {
     // Workers outlive nothing they use: ask both to stop (the card scan through its flag), then wait.
     quickScanThread->stop = true;
     bbScanThread->requestInterruption();
+    if (m_recoveryThread) {
+        // A recovery in progress ends after its current chunk and removes that unfinished file.
+        m_recoveryThread->requestStop();
+        m_recoveryThread->wait();
+    }
     quickScanThread->wait();
     bbScanThread->wait();
     delete quickScanThread;

@@ -26,7 +26,7 @@ class IDiskScanner;
 class IDiskPartition;
 class IRecoveryLib;
 class IScanParam;
-class CardRecoverySession;
+class CardRecoveryThread;
 class QLabel;
 class QPushButton;
 
@@ -140,12 +140,16 @@ class Quorvane : public QMainWindow {
     // Moves the window to the middle of the whole virtual desktop.
     void centreWindow();
 
-    // Card pages: the "Open disk image..." button and two status lines beyond the Designer form,
-    // made on first use by the card code; the recovery run in progress (null when none runs).
+    // Card pages: the "Open disk image..." and "Stop" buttons and two status lines beyond the
+    // Designer form, and the worker that writes recovered files, made on first use by the card code.
+    // m_pendingRecovery collects the ticked files while the recover slots run (null otherwise).
     void ensureCardWidgets();
     void OpenDiskImageAction();
+    void recoveryFinishedHandle(const QString& summary);
     QPushButton* m_openDiskImageButton = nullptr;
+    QPushButton* m_stopRecoveryButton = nullptr;
     QLabel* m_diskListStatusLabel = nullptr;
     QLabel* m_recoveryStatusLabel = nullptr;
-    CardRecoverySession* m_recoverySession = nullptr;
+    CardRecoveryThread* m_recoveryThread = nullptr;
+    QList<ZDQuickScanFileNode>* m_pendingRecovery = nullptr;
 };

@@ -95,37 +95,37 @@ void Quorvane::ClickSaveAction() {
 
 void Quorvane::ClickCotentStoreAction() {
     showBackupBody(ui.ContentStoreFrame);
-    CategoryViews::fillContentTable(ui.ContentTableWidget, *contentList);
+    CategoryViews::fillCategoryTable(ui.ContentTableWidget, *contentList);
 }
 
 void Quorvane::ClickContactAction() {
     showBackupBody(ui.ContactFrame);
-    CategoryViews::fillContactTable(ui.contantTableWidget, *contactList);
+    CategoryViews::fillCategoryTable(ui.contantTableWidget, *contactList);
 }
 
 void Quorvane::ClickMessageAction() {
     showBackupBody(ui.MessageFrame);
-    CategoryViews::fillMessageTable(ui.messageTableWidget, *smsList);
+    CategoryViews::fillCategoryTable(ui.messageTableWidget, *smsList);
 }
 
 void Quorvane::ClickNoteAction() {
     showBackupBody(ui.NoteFrame);
-    CategoryViews::fillNoteTable(ui.noteTableWidget, *noteList);
+    CategoryViews::fillCategoryTable(ui.noteTableWidget, *noteList);
 }
 
 void Quorvane::ClickCaladaAction() {
     showBackupBody(ui.CaldFrame);
-    CategoryViews::fillCalendarTable(ui.caldTableWidget, *calendarList);
+    CategoryViews::fillCategoryTable(ui.caldTableWidget, *calendarList);
 }
 
 void Quorvane::ClickMMssageAction() {
     showBackupBody(ui.MMSFrame);
-    CategoryViews::fillMmsTable(ui.MMSTableWidget, *mmsList);
+    CategoryViews::fillCategoryTable(ui.MMSTableWidget, *mmsList);
 }
 
 void Quorvane::ClickCallAction() {
     showBackupBody(ui.callFrame);
-    CategoryViews::fillCallTable(ui.callTableWidget, *callLogList);
+    CategoryViews::fillCategoryTable(ui.callTableWidget, *callLogList);
 }
 
 // Called on the scan thread: it touches no widget, only a file in the work folder.

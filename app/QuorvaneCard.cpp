@@ -3,6 +3,7 @@
 #include "app/Quorvane.h"
 
 #include "card/CardRecovery.h"
+#include "card/CardRecoveryThread.h"
 #include "card/DiskPartitionNode.h"
 #include "card/FileTypeCatalogue.h"
 #include "card/FormatFileSize.h"
@@ -162,24 +163,30 @@ QString engineErrorText(IRecoveryLib* lib) {
 
 constexpr const char* kWaitingTextProperty = "quorvaneWaitingText";
 
-} // namespace
-
-void Quorvane::ensureCardWidgets() {
-    if (m_openDiskImageButton)
-        return;
-    // A pill in the colours of the page's scan button, with its text written out.
-    const QString pillButton = QStringLiteral(
+// A pill in the colours of the page's scan button, with its text written out.
+QPushButton* makePillButton(const QString& text, QWidget* parent, const char* objectName,
+                            const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setGeometry(geometry);
+    button->setStyleSheet(QStringLiteral(
         "QPushButton{background-image: none;\n"
         "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2ea3ae, stop:1 #13707b);\n"
         "border:1px solid #0e5a63;\nborder-radius:12px;\ncolor:white;\nfont: 75 9pt \"Lucida Bright\";}\n"
         "QPushButton::hover{background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3cb8c3, stop:1 "
         "#1a8290);}\n"
         "QPushButton::Pressed{background: #0f5e67;}\n"
-        "QPushButton::disabled{background: #9aa9b1;\nborder-color: #8194a0;}\n");
-    m_openDiskImageButton = new QPushButton(tr("Open disk image..."), ui.disklistFrame);
-    m_openDiskImageButton->setObjectName(QStringLiteral("openDiskImageButton"));
-    m_openDiskImageButton->setGeometry(560, 530, 130, 24);
-    m_openDiskImageButton->setStyleSheet(pillButton);
+        "QPushButton::disabled{background: #9aa9b1;\nborder-color: #8194a0;}\n"));
+    return button;
+}
+
+} // namespace
+
+void Quorvane::ensureCardWidgets() {
+    if (m_openDiskImageButton)
+        return;
+    m_openDiskImageButton = makePillButton(tr("Open disk image..."), ui.disklistFrame, "openDiskImageButton",
+                                           QRect(560, 530, 130, 24));
     m_openDiskImageButton->setToolTip(tr("Add a disk image of a card (a copy made with dd) to the list"));
     m_openDiskImageButton->show();
     connect(m_openDiskImageButton, &QPushButton::clicked, this, &Quorvane::OpenDiskImageAction);
@@ -194,11 +201,24 @@ void Quorvane::ensureCardWidgets() {
 
     m_recoveryStatusLabel = new QLabel(ui.diskResultframe);
     m_recoveryStatusLabel->setObjectName(QStringLiteral("recoverStatuslab"));
-    m_recoveryStatusLabel->setGeometry(140, 566, 600, 34);
+    m_recoveryStatusLabel->setGeometry(140, 566, 510, 34);
     m_recoveryStatusLabel->setWordWrap(true);
     m_recoveryStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_recoveryStatusLabel->setStyleSheet(QStringLiteral("font: 75 9pt \"Lucida Bright\";"));
     m_recoveryStatusLabel->show();
+
+    m_stopRecoveryButton =
+        makePillButton(tr("Stop"), ui.diskResultframe, "stopRecoveryButton", QRect(660, 571, 80, 24));
+    m_stopRecoveryButton->setToolTip(tr("Stop writing files; the files written so far stay"));
+    m_stopRecoveryButton->hide();
+
+    m_recoveryThread = new CardRecoveryThread(this);
+    connect(m_recoveryThread, &CardRecoveryThread::recoveryProgress, m_recoveryStatusLabel, &QLabel::setText);
+    connect(m_recoveryThread, &CardRecoveryThread::recoveryFinished, this, &Quorvane::recoveryFinishedHandle);
+    connect(m_stopRecoveryButton, &QPushButton::clicked, this, [this] {
+        m_recoveryThread->requestStop();
+        m_stopRecoveryButton->setEnabled(false);
+    });
 
     // The scan screen's waiting text is replaced when a scan cannot start; keep the original.
     ui.label_14->setProperty(kWaitingTextProperty, ui.label_14->text());
@@ -542,9 +562,9 @@ void Quorvane::ClickOtherTypeTabelWidget(QTableWidgetItem* item) {
 }
 
 void Quorvane::ClickRecoveryAction() {
-    if (m_recoverySession)
-        return; // a run is in progress
     ensureCardWidgets();
+    if (m_recoveryThread->isRunning())
+        return;
     const QString dir =
         QFileDialog::getExistingDirectory(this, tr("Open Directory"), QStringLiteral("/home"),
                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
@@ -553,79 +573,62 @@ void Quorvane::ClickRecoveryAction() {
     recoverDir = dir + QStringLiteral("/Quorvane");
     QDir().mkpath(recoverDir);
 
-    CardRecoverySession session(recoverDir);
-    int files = 0;
-    quint64 bytes = 0;
-    const QList<QPair<QTableWidget*, QList<ZDQuickScanFileNode*>*>> kinds = {
-        {ui.imageTableWidget, imageFileList},
-        {ui.videoTableWidget, videoFileList},
-        {ui.AudioTableWidget, audioFileList},
-        {ui.documentTableWidget, documentFileList},
-        {ui.OtherTableWidget, otherFileList}};
-    for (const auto& kind : kinds) {
-        for (int index : tickedRecords(kind.first, kind.second->size())) {
-            ++files;
-            bytes += kind.second->at(index)->size;
-        }
-    }
-    session.setPlan(files, bytes);
-
-    // Events are processed between rows and chunks: nothing that empties the lists or starts another
-    // run may be clicked meanwhile.
-    m_recoverySession = &session;
-    ui.diskScanHomeButton->setEnabled(false);
-    ui.recoverDiskButton->setEnabled(false);
+    QList<ZDQuickScanFileNode> files;
+    m_pendingRecovery = &files;
     RecoverImageAction();
     RecoverVideoAction();
     RecoverAudioAction();
     RecoverDocumentAction();
     RecoverOtherAction();
-    m_recoverySession = nullptr;
+    m_pendingRecovery = nullptr;
+
+    // The worker copies the ticked files; the home button would empty the lists under it, and a
+    // second run would race it for names.
+    ui.diskScanHomeButton->setEnabled(false);
+    ui.recoverDiskButton->setEnabled(false);
+    m_stopRecoveryButton->setEnabled(true);
+    m_stopRecoveryButton->show();
+    m_recoveryThread->setRun(scanDiskScanner, recoverDir, files);
+    m_recoveryThread->start();
+}
+
+void Quorvane::recoveryFinishedHandle(const QString& summary) {
+    m_recoveryThread->wait(); // it has emitted its last signal; let it end before another start
+    m_stopRecoveryButton->hide();
     ui.diskScanHomeButton->setEnabled(true);
     ui.recoverDiskButton->setEnabled(true);
-    m_recoveryStatusLabel->setText(session.summaryText());
+    m_recoveryStatusLabel->setText(summary);
 }
 
 namespace {
 
-void recoverTickedRows(CardRecoverySession* session, IDiskScanner* scanner, const QTableWidget* table,
-                       const QList<ZDQuickScanFileNode*>& list, QLabel* status) {
-    if (!session)
+// Adds copies of the ticked rows' files of one kind, in table order, to files.
+void queueTickedRows(QList<ZDQuickScanFileNode>* files, const QTableWidget* table,
+                     const QList<ZDQuickScanFileNode*>& list) {
+    if (!files)
         return;
-    for (int index : tickedRecords(table, list.size())) {
-        status->setText(session->progressText());
-        QCoreApplication::processEvents();
-        // A large file keeps the window alive too: report after every chunk.
-        session->recover(scanner, *list.at(index), [session, status](quint64 done) {
-            status->setText(session->progressText(done));
-            QCoreApplication::processEvents();
-        });
-    }
+    for (int index : tickedRecords(table, list.size()))
+        files->append(*list.at(index));
 }
 
 } // namespace
 
 void Quorvane::RecoverImageAction() {
-    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.imageTableWidget, *imageFileList,
-                      m_recoveryStatusLabel);
+    queueTickedRows(m_pendingRecovery, ui.imageTableWidget, *imageFileList);
 }
 
 void Quorvane::RecoverVideoAction() {
-    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.videoTableWidget, *videoFileList,
-                      m_recoveryStatusLabel);
+    queueTickedRows(m_pendingRecovery, ui.videoTableWidget, *videoFileList);
 }
 
 void Quorvane::RecoverAudioAction() {
-    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.AudioTableWidget, *audioFileList,
-                      m_recoveryStatusLabel);
+    queueTickedRows(m_pendingRecovery, ui.AudioTableWidget, *audioFileList);
 }
 
 void Quorvane::RecoverDocumentAction() {
-    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.documentTableWidget, *documentFileList,
-                      m_recoveryStatusLabel);
+    queueTickedRows(m_pendingRecovery, ui.documentTableWidget, *documentFileList);
 }
 
 void Quorvane::RecoverOtherAction() {
-    recoverTickedRows(m_recoverySession, scanDiskScanner, ui.OtherTableWidget, *otherFileList,
-                      m_recoveryStatusLabel);
+    queueTickedRows(m_pendingRecovery, ui.OtherTableWidget, *otherFileList);
 }

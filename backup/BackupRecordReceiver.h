@@ -35,4 +35,20 @@ class BackupRecordReceiver {
     virtual void fileUnreadable(const QString& path) { (void)path; }
 };
 
+// A receiver that handles every kind of node alike: Derived has a template member
+// `template <typename Node> void node(Node*)` and receives each node through it.
+template <typename Derived> class UniformRecordReceiver : public BackupRecordReceiver {
+  public:
+    void callLogNode(PRBlackBerryCallNode* node) override { self().node(node); }
+    void contactNode(PRBlackBerryContactNode* node) override { self().node(node); }
+    void smsNode(PRBlackBerrySMSMessageNode* node) override { self().node(node); }
+    void mmsNode(PRBlackBerryMMSMessageNode* node) override { self().node(node); }
+    void memoNode(PRBlackBerryNoteNode* node) override { self().node(node); }
+    void calendarNode(PRBlackBerryCalenderNode* node) override { self().node(node); }
+    void contentNode(PRBlackBerryContentNode* node) override { self().node(node); }
+
+  private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
 } // namespace Backup

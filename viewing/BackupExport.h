@@ -1,46 +1,23 @@
 // Export of the seven record lists into a folder tree: UTF-8 text listings, vCards (one per contact and one
-// with all of them), CSV files, an iCalendar file, the Android SMS restore file and raw files.
-// Plain functions, so that the window's save button, the command-line tool and the tests share them.
+// with all of them), a CSV file per category, an iCalendar file, the Android SMS restore file and raw files.
+// What each category writes is the list of export formats in its row (BackupCategories.cpp); every file goes
+// through one ExportWriter. Plain functions, so that the window's save button, the command-line tool and the
+// tests share them.
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QFlags>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
+#include "viewing/BackupCategories.h"
 #include "viewing/BackupRecords.h"
 #include "viewing/ContentLines.h"
+#include "viewing/ExportOptions.h"
+#include "viewing/ExportTally.h"
 #include "viewing/ExportWriter.h"
 
 namespace BackupExport {
-
-// Files an export wrote, and files (or folders) it could not write.
-struct WriteTally {
-    int written = 0;
-    int failed = 0;
-};
-
-// The kinds of file an export writes besides the raw content-store files and MMS parts (always written).
-enum class ExportFormat {
-    Text = 0x01,      // the listings: Message.txt, Note.txt, ...
-    VCard = 0x02,     // a vCard per contact and "All contacts.vcf"
-    Csv = 0x04,       // one CSV file per category
-    ICalendar = 0x08, // Calendar.ics
-    Xml = 0x10,       // Messages.xml for Android's SMS restore
-};
-Q_DECLARE_FLAGS(ExportFormats, ExportFormat)
-constexpr ExportFormats allExportFormats() {
-    return ExportFormats(0x1f);
-}
-
-struct ExportOptions {
-    ExportFormats formats = allExportFormats();
-    QDateTime stamp = QDateTime::currentDateTimeUtc(); // when the export was made (DTSTAMP)
-};
-
-// "csv,ics,vcf,xml,txt" (any of them, in any order) as formats; false with the unknown word in unknown.
-bool parseExportFormats(const QString& list, ExportFormats& formats, QString& unknown);
 
 // The export folder for the folder the user chose: chosen + "/Quorvane".
 QString exportFolderFor(const QString& chosenFolder);
@@ -51,14 +28,70 @@ QString lastPathComponent(const QString& path);
 // One contact as a vCard 3.0 text in UTF-8.
 QByteArray vCardText(const PRBlackBerryContactNode& contact);
 
-// The CSV files, the iCalendar file and the SMS restore file as they are written.
-QByteArray contactsCsv(const QList<PRBlackBerryContactNode*>& list);
-QByteArray messagesCsv(const QList<PRBlackBerrySMSMessageNode*>& list);
-QByteArray notesCsv(const QList<PRBlackBerryNoteNode*>& list);
-QByteArray callsCsv(const QList<PRBlackBerryCallNode*>& list);
-QByteArray calendarCsv(const QList<PRBlackBerryCalenderNode*>& list);
+// The iCalendar file and the SMS restore file as they are written.
 QByteArray calendarIcs(const QList<PRBlackBerryCalenderNode*>& list, const QDateTime& stamp);
 QByteArray messagesXml(const QList<PRBlackBerrySMSMessageNode*>& list);
+
+// The text of one member of a record's JSON object as a CSV cell: strings as they are, numbers and
+// true/false as written, bytes as "<n> bytes sha256:<hex>", a picture as "<width>x<height>", null empty.
+QString csvCell(const QJsonValue& value);
+
+// A category's CSV file: one column per member of its row's JSON object, headed by the member's key, so a
+// member added to the row is a column too.
+template <typename Node> QByteArray csvText(const QList<Node*>& list);
+
+// A category's listing as it is written, in UTF-8: the items of its row, per record in list order.
+template <typename Node> QByteArray listingText(const QList<Node*>& list) {
+    const auto& items = BackupCategories::category<Node>().listing;
+    QString text;
+    for (const Node* node : list) {
+        for (const auto& item : items) {
+            text += QLatin1String(item.caption);
+            text += item.text(*node);
+            text += QLatin1String("  ");
+        }
+        text += QLatin1String("\n\n");
+    }
+    return text.toUtf8();
+}
+
+// The export formats the category rows name. Each writes into the category's folder through writer.
+template <typename Node>
+void writeListing(const QList<Node*>& list, ExportWriter& writer, const QString& folder, const char*,
+                  const ExportOptions&) {
+    writer.write(folder, QLatin1String(BackupCategories::category<Node>().listingFile), listingText(list));
+}
+template <typename Node>
+void writeCsv(const QList<Node*>& list, ExportWriter& writer, const QString& folder, const char* fileName,
+              const ExportOptions&) {
+    writer.write(folder, QLatin1String(fileName), csvText(list));
+}
+void writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                              const QString& folder, const char* fileName, const ExportOptions& options);
+void writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                         const QString& folder, const char* fileName, const ExportOptions& options);
+void writeAllContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                          const QString& folder, const char* fileName, const ExportOptions& options);
+void writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
+                     const QString& folder, const char* fileName, const ExportOptions& options);
+void writeMessagesXml(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions& options);
+void writeCalendarIcs(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions& options);
+
+// Makes the category's folder and runs the export formats of its row that options ask for; does nothing
+// when the writer has no export folder.
+template <typename Node>
+void writeCategory(const QList<Node*>& list, ExportWriter& writer, const ExportOptions& options) {
+    if (writer.exportFolder().isEmpty())
+        return;
+    const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
+    const QString folder = QLatin1String(row.exportFolder);
+    writer.makeFolder(folder);
+    for (const auto& format : row.formats)
+        if (options.wants(format.format))
+            format.write(list, writer, folder, format.fileName, options);
+}
 
 // The listings as they are written, in UTF-8.
 QByteArray messageListing(const QList<PRBlackBerrySMSMessageNode*>& list);
@@ -67,14 +100,9 @@ QByteArray callListing(const QList<PRBlackBerryCallNode*>& list);
 QByteArray calendarListing(const QList<PRBlackBerryCalenderNode*>& list);
 QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list);
 
-// The seven writers, each into its own category folder through writer, each with the files of the formats
-// asked for; each does nothing when the writer has no export folder. The files a category holds:
-//   Contact: a vCard per contact, "All contacts.vcf", "Contacts.csv"
-//   Message: "Message.txt", "Messages.csv", "Messages.xml"
-//   Note: "Note.txt", "Notes.csv"          Call History: "Call Histroy.txt", "Calls.csv"
-//   Calendar: "Calendar.txt", "Calendar.csv", "Calendar.ics"
-//   MMS Message: the content parts, "MMS Message.txt", "MMS.csv"          Content Store: the files
-void writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer);
+// The seven writers (writeCategory for one list), each into its own category folder through writer.
+void writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                            const ExportOptions& options = {});
 void writeContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
                        const ExportOptions& options = {});
 void writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
@@ -88,7 +116,8 @@ void writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, ExportWr
 void writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
                      const ExportOptions& options = {});
 
-// Runs the seven writers in their fixed order; what was written and what failed is in writer.
+// Makes the export folder and writes every category, in the order of their rows' export ranks; what was
+// written and what failed is in writer.
 void exportAll(const BackupRecords& records, ExportWriter& writer, const ExportOptions& options = {});
 
 // The same into exportFolder, counted.
@@ -96,5 +125,3 @@ WriteTally exportAll(const BackupRecords& records, const QString& exportFolder,
                      const ExportOptions& options = {});
 
 } // namespace BackupExport
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(BackupExport::ExportFormats)

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "backup/BackupRecordReceiver.h"
+#include "viewing/BackupCategories.h"
 #include "viewing/BackupRecords.h"
 
-class BackupRecordCollector : public Backup::BackupRecordReceiver {
+class BackupRecordCollector : public Backup::UniformRecordReceiver<BackupRecordCollector> {
   public:
     BackupRecordCollector() = default;
     BackupRecordCollector(const BackupRecordCollector&) = delete;
@@ -15,15 +16,13 @@ class BackupRecordCollector : public Backup::BackupRecordReceiver {
     const BackupRecords& records() const { return m_records; }
     int finishCount() const { return m_finishCount; }
 
-    void callLogNode(PRBlackBerryCallNode* node) override { m_records.callLogList.append(node); }
-    void contactNode(PRBlackBerryContactNode* node) override { m_records.contactList.append(node); }
-    void smsNode(PRBlackBerrySMSMessageNode* node) override { m_records.smsList.append(node); }
-    void mmsNode(PRBlackBerryMMSMessageNode* node) override { m_records.mmsList.append(node); }
-    void memoNode(PRBlackBerryNoteNode* node) override { m_records.noteList.append(node); }
-    void calendarNode(PRBlackBerryCalenderNode* node) override { m_records.calendarList.append(node); }
-    void contentNode(PRBlackBerryContentNode* node) override { m_records.contentList.append(node); }
     void progress(int) override {}
     void finished() override { ++m_finishCount; }
+
+    // Each node as it arrives, through UniformRecordReceiver.
+    template <typename Node> void node(Node* node) {
+        (m_records.*(BackupCategories::category<Node>().list)).append(node);
+    }
 
   private:
     BackupRecords m_records;

@@ -1,5 +1,6 @@
 #include "viewing/CategoryViews.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -9,19 +10,63 @@ namespace {
 
 constexpr int kRowHeight = 23;
 
-template <typename Node, size_t N>
-void fillFromList(QTableWidget* table, const QList<Node*>& list, const QVector<int>& widths,
-                  QString Node::*const (&fields)[N]) {
-    fillTable(table, widths, list.size(), [&](int row, int column) -> QString {
-        const QString Node::*field = fields[column];
-        return field ? list.at(row)->*field : QString("");
-    });
+// Numbers by value, times by time, anything else by its text.
+bool keyLess(const QVariant& a, const QVariant& b) {
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.userType()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(a) && isNumber(b)) {
+        if (a.userType() == QMetaType::Double || b.userType() == QMetaType::Double)
+            return a.toDouble() < b.toDouble();
+        return a.toLongLong() < b.toLongLong();
+    }
+    if (a.userType() == QMetaType::QDateTime && b.userType() == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime();
+    return a.toString() < b.toString();
+}
+
+// An item that sorts by its sort key when both items carry one, else by its text.
+class KeyedItem : public QTableWidgetItem {
+  public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        const QVariant mine = data(kSortKeyRole);
+        const QVariant theirs = other.data(kSortKeyRole);
+        if (mine.isValid() && theirs.isValid())
+            return keyLess(mine, theirs);
+        return QTableWidgetItem::operator<(other);
+    }
+};
+
+// Sets the header texts, keeping the header items the window's form made (and their font).
+void setHeaders(QTableWidget* table, const QVector<TableColumn>& columns) {
+    for (int column = 0; column < columns.size(); ++column) {
+        QTableWidgetItem* header = table->horizontalHeaderItem(column);
+        if (!header) {
+            header = new QTableWidgetItem;
+            if (const QTableWidgetItem* first = table->horizontalHeaderItem(0))
+                header->setFont(first->font());
+            table->setHorizontalHeaderItem(column, header);
+        }
+        if (header->text() != columns.at(column).header)
+            header->setText(columns.at(column).header);
+    }
 }
 
 } // namespace
 
-void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCount,
-               const std::function<QString(int row, int column)>& cell) {
+void fillTable(QTableWidget* table, const QVector<TableColumn>& columns, int rowCount,
+               const std::function<QString(int row, int column)>& cell,
+               const std::function<QVariant(int row, int column)>& sortKey) {
     // With sorting on, every item set would move its row at once and rows would no longer match
     // the list; it goes back on below.
     const bool sortable = table->isSortingEnabled();
@@ -30,9 +75,10 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
     table->setUpdatesEnabled(false);
     table->clearContents();
     table->setRowCount(0);
-    table->setColumnCount(columnWidths.size());
-    for (int column = 0; column < columnWidths.size(); ++column)
-        table->setColumnWidth(column, columnWidths.at(column));
+    table->setColumnCount(columns.size());
+    setHeaders(table, columns);
+    for (int column = 0; column < columns.size(); ++column)
+        table->setColumnWidth(column, columns.at(column).width);
     // One default for all rows is much cheaper than a height per row, and gives the same rows.
     table->verticalHeader()->setMinimumSectionSize(kRowHeight);
     table->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -42,9 +88,13 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
     QAbstractItemModel* model = table->model();
     const bool signalsWereBlocked = model->blockSignals(true);
     for (int row = 0; row < rowCount; ++row) {
-        for (int column = 0; column < columnWidths.size(); ++column) {
-            auto* item = new QTableWidgetItem(cell(row, column));
+        for (int column = 0; column < columns.size(); ++column) {
+            const QVariant key = sortKey ? sortKey(row, column) : QVariant();
+            auto* item =
+                key.isValid() ? new KeyedItem(cell(row, column)) : new QTableWidgetItem(cell(row, column));
             item->setData(kListIndexRole, row);
+            if (key.isValid())
+                item->setData(kSortKeyRole, key);
             table->setItem(row, column, item);
         }
     }
@@ -57,49 +107,6 @@ void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCou
     }
     table->setUpdatesEnabled(true);
     table->viewport()->update();
-}
-
-void fillContactTable(QTableWidget* table, const QList<PRBlackBerryContactNode*>& list) {
-    using N = PRBlackBerryContactNode;
-    QString N::*const fields[] = {&N::name, &N::email, &N::workPhone};
-    fillFromList(table, list, {195, 210, 210}, fields);
-}
-
-void fillCallTable(QTableWidget* table, const QList<PRBlackBerryCallNode*>& list) {
-    using N = PRBlackBerryCallNode;
-    QString N::*const fields[] = {&N::name, &N::phoneNumber, &N::callType};
-    fillFromList(table, list, {195, 195, 220}, fields);
-}
-
-void fillMessageTable(QTableWidget* table, const QList<PRBlackBerrySMSMessageNode*>& list) {
-    using N = PRBlackBerrySMSMessageNode;
-    // The first column ("Name") has no field behind it and stays empty.
-    QString N::*const fields[] = {nullptr, &N::phoneNumber, &N::content};
-    fillFromList(table, list, {145, 145, 320}, fields);
-}
-
-void fillMmsTable(QTableWidget* table, const QList<PRBlackBerryMMSMessageNode*>& list) {
-    using N = PRBlackBerryMMSMessageNode;
-    QString N::*const fields[] = {&N::number, &N::phoneNumber, &N::contentDataName};
-    fillFromList(table, list, {195, 195, 220}, fields);
-}
-
-void fillNoteTable(QTableWidget* table, const QList<PRBlackBerryNoteNode*>& list) {
-    using N = PRBlackBerryNoteNode;
-    QString N::*const fields[] = {&N::title, &N::content};
-    fillFromList(table, list, {290, 320}, fields);
-}
-
-void fillCalendarTable(QTableWidget* table, const QList<PRBlackBerryCalenderNode*>& list) {
-    using N = PRBlackBerryCalenderNode;
-    QString N::*const fields[] = {&N::subject, &N::information};
-    fillFromList(table, list, {290, 320}, fields);
-}
-
-void fillContentTable(QTableWidget* table, const QList<PRBlackBerryContentNode*>& list) {
-    using N = PRBlackBerryContentNode;
-    QString N::*const fields[] = {&N::fileName, &N::fileSizeText};
-    fillFromList(table, list, {465, 145}, fields);
 }
 
 int listIndexOf(const QTableWidgetItem* item, int listSize) {

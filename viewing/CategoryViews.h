@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <Qt>
 
 #include <functional>
 
+#include "viewing/BackupCategories.h"
 #include "viewing/BackupRecords.h"
 
 class QTableWidget;
@@ -19,20 +21,38 @@ namespace CategoryViews {
 
 // Item data role that holds the list index of the record a row shows.
 constexpr int kListIndexRole = Qt::UserRole + 1;
+// Item data role of the value a column sorts by, when that is not its text.
+constexpr int kSortKeyRole = Qt::UserRole + 2;
 
-// Rebuilds table with one column per width and rowCount rows of cell(row, column) texts; each item
-// carries its row's list index. Sorting is off while the rows go in and on again afterwards, with
-// the rows in list order until the user sorts by a header.
-void fillTable(QTableWidget* table, const QVector<int>& columnWidths, int rowCount,
-               const std::function<QString(int row, int column)>& cell);
+struct TableColumn {
+    QString header;
+    int width;
+};
 
-void fillContactTable(QTableWidget* table, const QList<PRBlackBerryContactNode*>& list);
-void fillCallTable(QTableWidget* table, const QList<PRBlackBerryCallNode*>& list);
-void fillMessageTable(QTableWidget* table, const QList<PRBlackBerrySMSMessageNode*>& list);
-void fillMmsTable(QTableWidget* table, const QList<PRBlackBerryMMSMessageNode*>& list);
-void fillNoteTable(QTableWidget* table, const QList<PRBlackBerryNoteNode*>& list);
-void fillCalendarTable(QTableWidget* table, const QList<PRBlackBerryCalenderNode*>& list);
-void fillContentTable(QTableWidget* table, const QList<PRBlackBerryContentNode*>& list);
+// Rebuilds table with the columns (header text and width) and rowCount rows of cell(row, column) texts;
+// each item carries its row's list index, and sortKey(row, column), when it gives a valid value, is what
+// the row sorts by in that column. Sorting is off while the rows go in and on again afterwards, with the
+// rows in list order until the user sorts by a header.
+void fillTable(QTableWidget* table, const QVector<TableColumn>& columns, int rowCount,
+               const std::function<QString(int row, int column)>& cell,
+               const std::function<QVariant(int row, int column)>& sortKey = nullptr);
+
+// Fills table from list with the columns of the category's row.
+template <typename Node> void fillCategoryTable(QTableWidget* table, const QList<Node*>& list) {
+    const auto& columns = BackupCategories::category<Node>().columns;
+    QVector<TableColumn> setup;
+    bool keyed = false;
+    for (const auto& column : columns) {
+        setup.append({QString::fromLatin1(column.header), column.width});
+        keyed = keyed || column.sortKey;
+    }
+    const auto cell = [&](int row, int column) { return columns.at(column).text(*list.at(row)); };
+    const auto key = [&](int row, int column) {
+        const auto sortKey = columns.at(column).sortKey;
+        return sortKey ? sortKey(*list.at(row)) : QVariant();
+    };
+    fillTable(table, setup, list.size(), cell, keyed ? std::function<QVariant(int, int)>(key) : nullptr);
+}
 
 // The list index of the record whose row holds item, or -1 when there is none (null item, an item
 // without an index, or an index outside 0 .. listSize - 1).

@@ -80,11 +80,23 @@ ExportWriter::ExportWriter(const QString& exportFolder) : m_exportFolder(exportF
 ExportWriter::Folder& ExportWriter::folder(const QString& category) {
     auto found = m_folders.find(category);
     if (found != m_folders.end())
-        return *found;
+        return found->second;
+    // The export folder first, so that its failure is the reason a category folder gives.
+    QString rootFailure;
+    if (!category.isEmpty() && !m_exportFolder.isEmpty()) {
+        const Folder& root = folder(QString());
+        if (!root.ready)
+            rootFailure = root.failure;
+    }
     Folder& made = m_folders[category];
     made.path = category.isEmpty() ? m_exportFolder : m_exportFolder + '/' + category;
     if (m_exportFolder.isEmpty()) {
         made.failure = QStringLiteral("no export folder");
+        return made;
+    }
+    // A category folder cannot be made when the export folder cannot; that is the reason to give.
+    if (!rootFailure.isEmpty()) {
+        made.failure = rootFailure;
         return made;
     }
     if (!category.isEmpty() && category != safeFileName(category)) {
@@ -114,12 +126,7 @@ ExportWriter::Folder& ExportWriter::folder(const QString& category) {
 }
 
 bool ExportWriter::makeFolder(const QString& category) {
-    Folder& made = folder(category);
-    if (!made.ready && !made.failureCounted) {
-        fail(made.path, made.failure);
-        made.failureCounted = true;
-    }
-    return made.ready;
+    return folder(category).ready;
 }
 
 void ExportWriter::fail(const QString& path, const QString& reason) {

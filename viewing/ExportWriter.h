@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
+
 namespace BackupExport {
 
 // Names taken in one folder, compared without regard to case, with the next number to try per name so
@@ -43,8 +45,8 @@ class ExportWriter {
 
     const QString& exportFolder() const { return m_exportFolder; }
 
-    // Makes the export folder and the category folder (empty: the export folder itself); false, with the
-    // failure counted once, when it cannot be made or is a link.
+    // Makes the export folder and the category folder (empty: the export folder itself); false when it
+    // cannot be made or is a link. Nothing is counted: each file that was to go there counts when written.
     bool makeFolder(const QString& category);
 
     // Writes bytes as a new file in the category folder under a free name made from name. The path
@@ -70,7 +72,6 @@ class ExportWriter {
         QString path;
         bool ready = false;
         QString failure; // why the folder cannot be used
-        bool failureCounted = false;
         TakenNames taken;
     };
     Folder& folder(const QString& category);
@@ -78,7 +79,7 @@ class ExportWriter {
     void fail(const QString& path, const QString& reason);
 
     QString m_exportFolder;
-    QHash<QString, Folder> m_folders;
+    std::map<QString, Folder> m_folders; // nodes stay put, so a Folder& outlives later insertions
     QStringList m_written;
     QList<WriteFailure> m_failures;
 };

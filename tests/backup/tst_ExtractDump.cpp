@@ -142,6 +142,8 @@ void TestExtractDump::jsonStrings_data() {
     QTest::newRow("quotes and backslash") << "a\"b\\c";
     QTest::newRow("control characters") << QString("t\tn\nr\rnul") + QChar(1) + QChar(0x7f);
     QTest::newRow("non-ASCII") << QString::fromUtf8("你好 € é");
+    QTest::newRow("ASCII between non-ASCII runs") << QString::fromUtf8("é\"a\nü—\\😀x");
+    QTest::newRow("longer than one buffered piece") << QString::fromUtf8("ab\"ç").repeated(40000);
 }
 
 void TestExtractDump::jsonStrings() {

@@ -151,6 +151,7 @@ void tst_CardEndToEnd::scanPreviewAndRecoverDeletedFiles() {
     QTemporaryDir out;
     acceptNextFileDialog(out.path());
     click("recoverDiskButton");
+    QTRY_VERIFY_WITH_TIMEOUT(!widget<QPushButton>("stopRecoveryButton")->isVisible(), 20000);
     const QString root = out.path() + QStringLiteral("/Quorvane/BlackBerry/pictures/");
     for (auto it = m_deleted.constBegin(); it != m_deleted.constEnd(); ++it)
         QVERIFY2(readAll(root + it.key()) == it.value(), qPrintable(it.key()));

@@ -45,7 +45,15 @@ class tst_CardRecovery : public QObject {
     void flatFallbackWhenPathCannotBeCreated();
     void neitherTargetOpensSkipsTheFile();
     void writeFailureIsReported();
-    void existingFileIsOverwrittenButNotWithinOneRun();
+    void fullDiskLeavesNoFileBehind();
+    void readFailureSaysRead();
+    void existingFilesAreNeverOverwritten();
+    void secondRunIntoTheSameFolderKeepsTheFirst();
+    void namesDifferingOnlyInCaseKeepEveryFile_data();
+    void namesDifferingOnlyInCaseKeepEveryFile();
+    void fileNamedDotDotIsWrittenInItsFolder();
+    void linkInTheFolderIsNotFollowed();
+    void numberedNameStaysWithinTheNameLimit();
     void readerClaimingTooMuchIsHeldToTheRequest();
     void previewReadsWholeFileUpToTheLimit();
 };
@@ -71,9 +79,15 @@ void tst_CardRecovery::confinement_data() {
     QTest::newRow("refused characters") << "/q?<>|*\".txt"
                                         << "/q______.txt";
     QTest::newRow("only dots") << "/../.."
-                               << "";
+                               << "/unnamed";
     QTest::newRow("empty") << ""
-                           << "";
+                           << "/unnamed";
+    QTest::newRow("file named dot-dot stays in its folder") << "/DCIM/.."
+                                                            << "/DCIM/unnamed";
+    QTest::newRow("file named dot stays in its folder") << "/DCIM/."
+                                                        << "/DCIM/unnamed";
+    QTest::newRow("trailing separator is not a file named after its folder") << "/DCIM/"
+                                                                             << "/DCIM/unnamed";
     QTest::newRow("dots inside names stay") << "/a..b/...c"
                                             << "/a..b/...c";
 }
@@ -218,28 +232,96 @@ void tst_CardRecovery::neitherTargetOpensSkipsTheFile() {
     QCOMPARE(readAll(root), QByteArray());
 }
 
+namespace {
+
+// A file on a disk with a fixed amount of free space shared by every file of the run: a write
+// that does not fit stores what fits and fails, as write(2) does on a full file system.
+class FullDiskFile : public QFile {
+  public:
+    FullDiskFile(const QString& path, qint64* freeBytes) : QFile(path), m_free(freeBytes) {}
+
+  protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        const qint64 fits = qMin(length, *m_free);
+        const qint64 written = fits > 0 ? QFile::writeData(data, fits) : 0;
+        *m_free -= qMax<qint64>(written, 0);
+        if (written == length)
+            return written;
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+
+  private:
+    qint64* m_free;
+};
+
+} // namespace
+
 void tst_CardRecovery::writeFailureIsReported() {
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
-        QSKIP("no /dev/full on this machine");
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
-    QVERIFY(QDir().mkpath(root));
-    // The target is a link to a device whose every write fails for lack of space.
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), root + QStringLiteral("/full.jpg")));
     FakeRecoveryLib lib;
     const ZDQuickScanFileNode full = nodeFor(lib, {QStringLiteral("/full.jpg"), pattern(700000)});
-    const ZDQuickScanFileNode tiny = nodeFor(lib, {QStringLiteral("/full.jpg"), QByteArray("1")});
+    const ZDQuickScanFileNode tiny = nodeFor(lib, {QStringLiteral("/tiny.jpg"), QByteArray("1")});
     const ZDQuickScanFileNode next = nodeFor(lib, {QStringLiteral("/next.jpg"), QByteArray("next")});
+    qint64 freeBytes = 0;
     CardRecoverySession session(root);
+    session.setFileFactory(
+        [&freeBytes](const QString& path) { return std::make_unique<FullDiskFile>(path, &freeBytes); });
     QCOMPARE(session.recover(&lib.scanner, full), CardRecoverySession::WriteFailed);
     QCOMPARE(lib.reads.size(), 1); // the copy stops at the first refused write
-    CardRecoverySession second(root);
-    QCOMPARE(second.recover(&lib.scanner, tiny), CardRecoverySession::WriteFailed); // refused at flush
-    QCOMPARE(second.recover(&lib.scanner, next), CardRecoverySession::Written);
+    QCOMPARE(session.recover(&lib.scanner, tiny), CardRecoverySession::WriteFailed);
+    QVERIFY2(session.lastError().startsWith(QStringLiteral("could not write ")),
+             qPrintable(session.lastError()));
+    freeBytes = 100; // space was made
+    QCOMPARE(session.recover(&lib.scanner, next), CardRecoverySession::Written);
     QCOMPARE(readAll(root + QStringLiteral("/next.jpg")), QByteArray("next"));
+    QCOMPARE(session.writtenCount(), 1);
+    QCOMPARE(session.failedCount(), 2);
 }
 
-void tst_CardRecovery::existingFileIsOverwrittenButNotWithinOneRun() {
+void tst_CardRecovery::fullDiskLeavesNoFileBehind() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const QByteArray first = pattern(3000, 1);
+    const ZDQuickScanFileNode a = nodeFor(lib, {QStringLiteral("/DCIM/a.jpg"), first});
+    const ZDQuickScanFileNode b = nodeFor(lib, {QStringLiteral("/DCIM/b.jpg"), pattern(600000, 2)});
+    const ZDQuickScanFileNode c = nodeFor(lib, {QStringLiteral("/DCIM/c.jpg"), pattern(10, 3)});
+    qint64 freeBytes = 4000;
+    CardRecoverySession session(root);
+    session.setFileFactory(
+        [&freeBytes](const QString& path) { return std::make_unique<FullDiskFile>(path, &freeBytes); });
+    QCOMPARE(session.recover(&lib.scanner, a), CardRecoverySession::Written);
+    QCOMPARE(session.recover(&lib.scanner, b), CardRecoverySession::WriteFailed);
+    QCOMPARE(session.lastError(),
+             QStringLiteral("could not write %1/DCIM/b.jpg: No space left on device").arg(root));
+    QCOMPARE(session.recover(&lib.scanner, c), CardRecoverySession::WriteFailed);
+    QCOMPARE(session.writtenCount(), 1);
+    QCOMPARE(session.failedCount(), 2);
+    QCOMPARE(session.bytesWritten(), quint64(3000));
+    // Only the file that was written whole is on disk: no empty or cut file looks recovered.
+    QCOMPARE(QDir(root + QStringLiteral("/DCIM")).entryList(QDir::Files),
+             QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a.jpg")), first);
+    QCOMPARE(session.summaryText(), QStringLiteral("1 file written (2.93 KB) to %1, 2 failed.").arg(root));
+}
+
+void tst_CardRecovery::readFailureSaysRead() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    FakeFileScript unreadable{QStringLiteral("/DCIM/bad.jpg"), pattern(5000)};
+    unreadable.failReadAt = 0;
+    const ZDQuickScanFileNode node = nodeFor(lib, unreadable);
+    CardRecoverySession session(root);
+    QCOMPARE(session.recover(&lib.scanner, node), CardRecoverySession::ReadFailed);
+    QCOMPARE(session.lastError(),
+             QStringLiteral("could not read /DCIM/bad.jpg from the card at byte 0 of 5000"));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/DCIM/bad.jpg"))); // nothing read, nothing left
+}
+
+void tst_CardRecovery::existingFilesAreNeverOverwritten() {
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Quorvane");
     QVERIFY(QDir().mkpath(root + QStringLiteral("/DCIM")));
@@ -255,9 +337,114 @@ void tst_CardRecovery::existingFileIsOverwrittenButNotWithinOneRun() {
     QCOMPARE(session.recover(&lib.scanner, first), CardRecoverySession::Written);
     QCOMPARE(session.recover(&lib.scanner, second), CardRecoverySession::Written);
     QCOMPARE(session.recover(&lib.scanner, third), CardRecoverySession::Written);
-    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a.jpg")), QByteArray("first"));
-    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (2).jpg")), QByteArray("second"));
-    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (3).jpg")), QByteArray("third"));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a.jpg")), QByteArray(5000, 'o'));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (2).jpg")), QByteArray("first"));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (3).jpg")), QByteArray("second"));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (4).jpg")), QByteArray("third"));
+}
+
+void tst_CardRecovery::secondRunIntoTheSameFolderKeepsTheFirst() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const ZDQuickScanFileNode photo = nodeFor(lib, {QStringLiteral("/DCIM/p.jpg"), QByteArray("one")});
+    const ZDQuickScanFileNode flat = nodeFor(lib, {QStringLiteral("/x.doc"), QByteArray("two")});
+    for (int run = 0; run < 3; ++run) {
+        CardRecoverySession session(root);
+        QCOMPARE(session.recover(&lib.scanner, photo), CardRecoverySession::Written);
+        QCOMPARE(session.recover(&lib.scanner, flat), CardRecoverySession::Written);
+    }
+    QCOMPARE(
+        QDir(root + QStringLiteral("/DCIM")).entryList(QDir::Files, QDir::Name),
+        QStringList({QStringLiteral("p (2).jpg"), QStringLiteral("p (3).jpg"), QStringLiteral("p.jpg")}));
+    QCOMPARE(
+        QDir(root).entryList(QDir::Files, QDir::Name),
+        QStringList({QStringLiteral("x (2).doc"), QStringLiteral("x (3).doc"), QStringLiteral("x.doc")}));
+}
+
+void tst_CardRecovery::namesDifferingOnlyInCaseKeepEveryFile_data() {
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<QStringList>("written"); // relative to the recovery folder, in order
+    QTest::newRow("one name in three cases")
+        << QStringList{"/DCIM/Photo.jpg", "/DCIM/PHOTO.JPG", "/DCIM/photo.jpg"}
+        << QStringList{"/DCIM/Photo.jpg", "/DCIM/PHOTO (2).JPG", "/DCIM/photo (3).jpg"};
+    QTest::newRow("folders in two cases are one folder")
+        << QStringList{"/DCIM/a.jpg", "/dcim/A.JPG", "/Dcim/sub/b.png"}
+        << QStringList{"/DCIM/a.jpg", "/DCIM/A (2).JPG", "/DCIM/sub/b.png"};
+    QTest::newRow("trailing dot is dropped by the target")
+        << QStringList{"/n.txt", "/n.txt.", "/N.TXT "} << QStringList{"/n.txt", "/n.txt (2).", "/N (2).TXT "};
+    QTest::newRow("non-ASCII case") << QStringList{"/Ärger.jpg", "/ärger.jpg"}
+                                    << QStringList{"/Ärger.jpg", "/ärger (2).jpg"};
+    QTest::newRow("number already taken")
+        << QStringList{"/a (2).jpg", "/a.jpg", "/A.jpg"} << QStringList{"/a (2).jpg", "/a.jpg", "/A (3).jpg"};
+}
+
+void tst_CardRecovery::namesDifferingOnlyInCaseKeepEveryFile() {
+    QFETCH(QStringList, reported);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    CardRecoverySession session(root);
+    for (int i = 0; i < reported.size(); ++i) {
+        const QByteArray content = QByteArray::number(i) + reported[i].toUtf8();
+        const ZDQuickScanFileNode node = nodeFor(lib, {reported[i], content});
+        QCOMPARE(session.recover(&lib.scanner, node), CardRecoverySession::Written);
+        QCOMPARE(session.lastTarget(), root + written[i]);
+        QCOMPARE(readAll(root + written[i]), content);
+    }
+    QCOMPARE(session.writtenCount(), reported.size());
+}
+
+void tst_CardRecovery::fileNamedDotDotIsWrittenInItsFolder() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const ZDQuickScanFileNode sibling = nodeFor(lib, {QStringLiteral("/DCIM/x.jpg"), QByteArray("x")});
+    const ZDQuickScanFileNode dotdot = nodeFor(lib, {QStringLiteral("/DCIM/.."), QByteArray("dd")});
+    const ZDQuickScanFileNode lonely = nodeFor(lib, {QStringLiteral("/MISC/.."), QByteArray("ll")});
+    CardRecoverySession session(root);
+    QCOMPARE(session.recover(&lib.scanner, sibling), CardRecoverySession::Written);
+    QCOMPARE(session.recover(&lib.scanner, dotdot), CardRecoverySession::Written);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/unnamed")), QByteArray("dd"));
+    QCOMPARE(session.recover(&lib.scanner, lonely), CardRecoverySession::Written);
+    QCOMPARE(readAll(root + QStringLiteral("/MISC/unnamed")), QByteArray("ll"));
+    QVERIFY(QFileInfo(root + QStringLiteral("/MISC")).isDir());
+}
+
+void tst_CardRecovery::linkInTheFolderIsNotFollowed() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, root + QStringLiteral("/DCIM")));
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.jpg"), root + QStringLiteral("/dangling.jpg")));
+    FakeRecoveryLib lib;
+    const ZDQuickScanFileNode photo = nodeFor(lib, {QStringLiteral("/DCIM/p.jpg"), QByteArray("p")});
+    const ZDQuickScanFileNode dangling = nodeFor(lib, {QStringLiteral("/dangling.jpg"), QByteArray("d")});
+    CardRecoverySession session(root);
+    QCOMPARE(session.recover(&lib.scanner, photo), CardRecoverySession::Written);
+    QCOMPARE(session.lastTarget(), root + QStringLiteral("/p.jpg"));
+    QCOMPARE(session.recover(&lib.scanner, dangling), CardRecoverySession::Written);
+    QCOMPARE(session.lastTarget(), root + QStringLiteral("/dangling (2).jpg"));
+    QVERIFY(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void tst_CardRecovery::numberedNameStaysWithinTheNameLimit() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    FakeRecoveryLib lib;
+    const QString longName = QStringLiteral("/") + QString(251, QLatin1Char('n')) + QStringLiteral(".jpg");
+    CardRecoverySession session(root);
+    for (int i = 0; i < 3; ++i) {
+        const ZDQuickScanFileNode node = nodeFor(lib, {longName, QByteArray::number(i)});
+        QCOMPARE(session.recover(&lib.scanner, node), CardRecoverySession::Written);
+        const QString name = QFileInfo(session.lastTarget()).fileName();
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QVERIFY(name.endsWith(QStringLiteral(".jpg")));
+    }
+    QCOMPARE(QDir(root).entryList(QDir::Files).size(), 3);
 }
 
 void tst_CardRecovery::readerClaimingTooMuchIsHeldToTheRequest() {

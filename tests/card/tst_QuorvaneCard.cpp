@@ -3,8 +3,8 @@
 #include "card/DiskPartitionNode.h"
 #include "card/ZDQuickScanFileNode.h"
 #include "card/ZDQuickScanThread.h"
-#include "tests/card/FakeRecoveryLib.h"
 #include "tests/ImageCompare.h"
+#include "tests/card/FakeRecoveryLib.h"
 #include "tools/demo/DialogDriver.h"
 
 #include <QBuffer>
@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -77,6 +78,8 @@ class tst_QuorvaneCard : public QObject {
     void sortedRowsRecoverTheirOwnFiles();
     void recoveryConfinesHostilePathsAndGoesOn();
     void recoveryLocksHomeAndShowsProgress();
+    void stopEndsRecoveryAndRemovesTheUnfinishedFile();
+    void closingDuringRecoveryStopsTheWorker();
     void cancelledDialogRecoversNothing();
     void openDiskImageAddsItsPartitions();
     void closingDuringScanStopsTheWorker();
@@ -103,6 +106,11 @@ class tst_QuorvaneCard : public QObject {
     void openPartitionPageAndChoose(int row) {
         click("cardButton");
         clickRow(widget<QTableWidget>("deletediskTableWidget"), row);
+    }
+    // Clicks recoverDiskButton (its folder dialog already scripted) and waits for the worker to end.
+    void recoverAndWait() {
+        click("recoverDiskButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!widget<QPushButton>("stopRecoveryButton")->isVisible(), 20000);
     }
     void scanToTheEnd() {
         click("scanDiskButton");
@@ -463,7 +471,7 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
     QTemporaryDir dir;
     m_lib->reads.clear(); // the row clicks read previews
     acceptNextFileDialog(dir.path());
-    click("recoverDiskButton");
+    recoverAndWait();
     QCOMPARE(m_window->recoverDir, dir.path() + QStringLiteral("/Quorvane"));
     const QString root = m_window->recoverDir;
     QCOMPARE(readAll(root + QStringLiteral("/DCIM/d.jpg")), images.at(3).second);
@@ -481,15 +489,18 @@ void tst_QuorvaneCard::sortedRowsRecoverTheirOwnFiles() {
     QVERIFY(widget<QPushButton>("recoverDiskButton")->isEnabled());
     QVERIFY(widget<QPushButton>("diskScanHomeButton")->isEnabled());
 
-    // An existing file is overwritten by the next run.
+    // A second run into the same folder keeps what is there and writes beside it.
     QFile::remove(root + QStringLiteral("/DCIM/d.jpg"));
     QFile stale(root + QStringLiteral("/DCIM/b.jpg"));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
+    QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
     stale.write("stale");
     stale.close();
     acceptNextFileDialog(dir.path());
-    click("recoverDiskButton");
-    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b.jpg")), images.at(1).second);
+    recoverAndWait();
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b.jpg")), QByteArray("stale"));
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/b (2).jpg")), images.at(1).second);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a.jpg")), images.at(0).second);
+    QCOMPARE(readAll(root + QStringLiteral("/DCIM/a (2).jpg")), images.at(0).second);
     QCOMPARE(readAll(root + QStringLiteral("/DCIM/d.jpg")), images.at(3).second);
 }
 
@@ -512,7 +523,7 @@ void tst_QuorvaneCard::recoveryConfinesHostilePathsAndGoesOn() {
     const QString chosen = dir.path() + QStringLiteral("/out");
     QVERIFY(QDir().mkpath(chosen));
     acceptNextFileDialog(chosen);
-    click("recoverDiskButton");
+    recoverAndWait();
     const QString root = chosen + QStringLiteral("/Quorvane");
     QCOMPARE(readAll(root + QStringLiteral("/escaped.jpg")), QByteArray("hostile"));
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/escaped.jpg")));
@@ -532,25 +543,93 @@ void tst_QuorvaneCard::recoveryLocksHomeAndShowsProgress() {
     auto* table = widget<QTableWidget>("imageTableWidget");
     tickRow(table, 0);
     tickRow(table, 1);
-    QStringList seen;
-    QList<bool> homeEnabled;
-    QList<bool> recoverEnabled;
-    m_lib->onRead = [&] {
-        seen << widget<QLabel>("recoverStatuslab")->text();
-        homeEnabled << widget<QPushButton>("diskScanHomeButton")->isEnabled();
-        recoverEnabled << widget<QPushButton>("recoverDiskButton")->isEnabled();
-    };
+    // Every read waits for the test's permission, on the worker's thread.
+    QSemaphore readAllowed;
+    m_lib->onRead = [&readAllowed] { readAllowed.acquire(); };
+    auto* status = widget<QLabel>("recoverStatuslab");
+    auto* home = widget<QPushButton>("diskScanHomeButton");
+    auto* recover = widget<QPushButton>("recoverDiskButton");
+    auto* stop = widget<QPushButton>("stopRecoveryButton");
     QTemporaryDir dir;
     acceptNextFileDialog(dir.path());
     click("recoverDiskButton");
+    // The click has returned while the worker waits in its first read: the window is free to use.
+    QTRY_COMPARE(status->text(), QStringLiteral("Recovering file 1 of 2 (0 bytes of 1.05 MB)..."));
+    QVERIFY(!home->isEnabled());
+    QVERIFY(!recover->isEnabled());
+    QVERIFY(stop->isVisible() && stop->isEnabled());
+    click("videoButton");
+    QVERIFY(widget<QFrame>("VideoFrame")->isVisible());
+    click("imageButton");
+    readAllowed.release();
+    QTRY_COMPARE(status->text(), QStringLiteral("Recovering file 1 of 2 (512.00 KB of 1.05 MB)..."));
+    QVERIFY(!home->isEnabled());
+    readAllowed.release(3); // the rest of a.jpg (two reads) and b.jpg
+    QTRY_VERIFY_WITH_TIMEOUT(!stop->isVisible(), 20000);
     m_lib->onRead = nullptr;
-    QCOMPARE(seen.size(), 4);
-    QCOMPARE(seen.at(0), QStringLiteral("Recovering file 1 of 2 (0 bytes of 1.05 MB)..."));
-    QCOMPARE(seen.at(1), QStringLiteral("Recovering file 1 of 2 (512.00 KB of 1.05 MB)..."));
-    QCOMPARE(seen.at(3), QStringLiteral("Recovering file 2 of 2 (1.05 MB of 1.05 MB)..."));
-    QCOMPARE(homeEnabled, QList<bool>({false, false, false, false}));
-    QCOMPARE(recoverEnabled, QList<bool>({false, false, false, false}));
+    QCOMPARE(status->text(),
+             QStringLiteral("2 files written (1.05 MB) to %1, none failed.").arg(dir.path() + "/Quorvane"));
+    QVERIFY(home->isEnabled());
+    QVERIFY(recover->isEnabled());
+    QCOMPARE(readAll(dir.path() + QStringLiteral("/Quorvane/a.jpg")), pattern(1100000, 7));
+}
+
+void tst_QuorvaneCard::stopEndsRecoveryAndRemovesTheUnfinishedFile() {
+    FakeScanner& scanner = m_lib->scanner;
+    scanner.reportFile({QStringLiteral("/a.jpg"), pattern(100, 1)});
+    scanner.reportFile({QStringLiteral("/big.jpg"), pattern(1600000, 2)});
+    scanner.reportFile({QStringLiteral("/c.jpg"), pattern(10, 3)});
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    auto* table = widget<QTableWidget>("imageTableWidget");
+    for (int r = 0; r < 3; ++r)
+        tickRow(table, r);
+    m_lib->reads.clear(); // the row clicks read previews
+    QSemaphore readAllowed;
+    m_lib->onRead = [&readAllowed] { readAllowed.acquire(); };
+    QTemporaryDir dir;
+    acceptNextFileDialog(dir.path());
+    click("recoverDiskButton");
+    readAllowed.release(); // a.jpg
+    // The worker now waits in the first read of big.jpg.
+    QTRY_COMPARE(m_lib->reads.size(), 2);
+    click("stopRecoveryButton");
+    QVERIFY(!widget<QPushButton>("stopRecoveryButton")->isEnabled());
+    readAllowed.release(10);
+    QTRY_VERIFY_WITH_TIMEOUT(!widget<QPushButton>("stopRecoveryButton")->isVisible(), 20000);
+    m_lib->onRead = nullptr;
+    const QString root = dir.path() + QStringLiteral("/Quorvane");
+    QCOMPARE(m_lib->reads.size(), 2); // nothing was read after the stop
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(widget<QLabel>("recoverStatuslab")->text(),
+             QStringLiteral("Stopped. 1 file written (100 bytes) to %1, none failed.").arg(root));
     QVERIFY(widget<QPushButton>("diskScanHomeButton")->isEnabled());
+
+    // The next run is not stopped by the last one's request.
+    acceptNextFileDialog(dir.path());
+    recoverAndWait();
+    QCOMPARE(QDir(root).entryList(QDir::Files, QDir::Name),
+             QStringList({QStringLiteral("a (2).jpg"), QStringLiteral("a.jpg"), QStringLiteral("big.jpg"),
+                          QStringLiteral("c.jpg")}));
+}
+
+void tst_QuorvaneCard::closingDuringRecoveryStopsTheWorker() {
+    m_lib->scanner.reportFile({QStringLiteral("/huge.mov"), pattern(20 * 524288, 4)});
+    openPartitionPageAndChoose(0);
+    scanToTheEnd();
+    click("videoButton");
+    tickRow(widget<QTableWidget>("videoTableWidget"), 0);
+    QSemaphore readAllowed;
+    m_lib->onRead = [&readAllowed] { readAllowed.acquire(); };
+    QTemporaryDir dir;
+    acceptNextFileDialog(dir.path());
+    click("recoverDiskButton");
+    QTRY_COMPARE(m_lib->reads.size(), 1);
+    readAllowed.release(100); // more than the file needs: only the stop can end the copy early
+    m_window.reset();
+    m_lib->onRead = nullptr;
+    QVERIFY(m_lib->reads.size() < 20);
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/Quorvane/huge.mov")));
 }
 
 void tst_QuorvaneCard::cancelledDialogRecoversNothing() {

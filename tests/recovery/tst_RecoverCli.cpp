@@ -20,6 +20,10 @@ class TestRecoverCli : public QObject {
     void listsImagesAsTheProgramWould();
     void recoversDeletedAndCarvedFiles();
     void failsWithOneLineReason();
+    void helpVersionAndExitCodesInTheUsage();
+    void secondRunKeepsTheFirstRunsFiles();
+    void exitCodeSaysWhatWasLost_data();
+    void exitCodeSaysWhatWasLost();
 
   private:
     int runTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& images = {});
@@ -59,7 +63,7 @@ void TestRecoverCli::confinesReportedPaths_data() {
                                                    "b\x7f.txt")
                                         << "/out/a_b_.txt";
     QTest::newRow("nothing left") << "/"
-                                  << "/out";
+                                  << "/out/unnamed";
     QTest::newRow("stream name") << "/doc.txt:Zone.Identifier"
                                  << "/out/doc.txt_Zone.Identifier";
     QTest::newRow("over-long name") << "/" + QString(300, QChar(0x00E9))
@@ -71,7 +75,7 @@ void TestRecoverCli::confinesReportedPaths() {
     QFETCH(QString, expected);
     const QString result = ConfinedRecoveryPath("/out", reported);
     QCOMPARE(result, expected);
-    QVERIFY(result == "/out" || QDir::cleanPath(result).startsWith("/out/"));
+    QVERIFY(QDir::cleanPath(result).startsWith("/out/"));
 }
 
 void TestRecoverCli::listsImagesAsTheProgramWould() {
@@ -133,6 +137,122 @@ void TestRecoverCli::failsWithOneLineReason() {
     QCOMPARE(err.count('\n'), 1);
     QCOMPARE(runTool({"only-one-argument"}, &out, &err), 2);
     QCOMPARE(runTool({"a", "b", "--frobnicate"}, &out, &err), 2);
+}
+
+void TestRecoverCli::helpVersionAndExitCodesInTheUsage() {
+    QByteArray out, err;
+    QCOMPARE(runTool({"--help"}, &out, &err), 0);
+    QVERIFY2(out.startsWith("Usage: quorvane-recover"), out.constData());
+    QVERIFY(out.contains("\n  0  done"));
+    QVERIFY(out.contains("\n  1  partly done"));
+    QVERIFY(out.contains("\n  2  nothing done"));
+    QVERIFY(err.isEmpty());
+    QCOMPARE(runTool({"a.img", "--help"}, &out, &err), 0);
+    QCOMPARE(runTool({"--version"}, &out, &err), 0);
+    QVERIFY2(out.startsWith("quorvane-recover ") && out.endsWith("\n") && out.count('\n') == 1,
+             out.constData());
+    QCOMPARE(runTool({"--list", "extra"}, &out, &err), 2);
+}
+
+namespace {
+
+// A FAT16 card with two deleted pictures in DCIM: the small one's clusters come first.
+struct TwoPictureCard {
+    QString image;
+    QByteArray small;
+    QByteArray large;
+    qint64 smallOffset = -1;
+    qint64 largeOffset = -1;
+};
+
+bool makeTwoPictureCard(const QTemporaryDir& dir, TwoPictureCard* card) {
+    card->image = dir.filePath("card.img");
+    card->small = SampleFiles::make("jpg", 20000, 7);
+    card->large = SampleFiles::make("jpg", 300000, 8);
+    if (!DiskImageBuilder::makeFat(card->image, 8192, "CARD", 16) ||
+        !DiskImageBuilder::writeFile(dir.filePath("SMALL.JPG"), card->small) ||
+        !DiskImageBuilder::writeFile(dir.filePath("LARGE.JPG"), card->large) ||
+        !DiskImageBuilder::mkdir(card->image, "::/DCIM") ||
+        !DiskImageBuilder::copyIn(card->image, {dir.filePath("SMALL.JPG"), dir.filePath("LARGE.JPG")},
+                                  "::/DCIM") ||
+        !DiskImageBuilder::remove(card->image, {"::/DCIM/SMALL.JPG", "::/DCIM/LARGE.JPG"}))
+        return false;
+    QFile image(card->image);
+    if (!image.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = image.readAll();
+    card->smallOffset = bytes.indexOf(card->small.left(4096));
+    card->largeOffset = bytes.indexOf(card->large.left(4096));
+    return card->smallOffset > 0 && card->largeOffset > card->smallOffset;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+void TestRecoverCli::secondRunKeepsTheFirstRunsFiles() {
+    QTemporaryDir dir;
+    TwoPictureCard card;
+    if (!makeTwoPictureCard(dir, &card))
+        QSKIP("dosfstools and mtools are needed");
+    const QString outDir = dir.filePath("out");
+    QByteArray out, err;
+    QCOMPARE(runTool({card.image, outDir, "--types", "jpg"}, &out, &err), 0);
+    const QString folder = outDir + "/Quorvane/DCIM";
+    // A deleted FAT entry has lost its first letter.
+    QCOMPARE(readFile(folder + "/_MALL.JPG"), card.small);
+    QCOMPARE(readFile(folder + "/_ARGE.JPG"), card.large);
+    QVERIFY2(err.contains("2 files written"), err.constData());
+    // The user edits one of them; a second run must not replace it.
+    QVERIFY(DiskImageBuilder::writeFile(folder + "/_MALL.JPG", "mine"));
+    QCOMPARE(runTool({card.image, outDir, "--types", "jpg"}, &out, &err), 0);
+    QCOMPARE(readFile(folder + "/_MALL.JPG"), QByteArray("mine"));
+    QCOMPARE(readFile(folder + "/_MALL (2).JPG"), card.small);
+    QCOMPARE(readFile(folder + "/_ARGE (2).JPG"), card.large);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
+}
+
+void TestRecoverCli::exitCodeSaysWhatWasLost_data() {
+    QTest::addColumn<QString>("cut"); // where the image ends
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("listed"); // files listed as written on stdout
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("whole image: done") << "nowhere" << 0 << 2 << QStringList{"_ARGE.JPG", "_MALL.JPG"};
+    // The image ends inside the large picture: the part read is kept, and the run is partly done.
+    QTest::newRow("cut inside a file: partly done")
+        << "inside large" << 1 << 1 << QStringList{"_ARGE.JPG", "_MALL.JPG"};
+    // The image ends where the pictures begin: nothing is written and no empty file is left.
+    QTest::newRow("cut before every file: nothing done") << "before small" << 2 << 0 << QStringList{};
+}
+
+void TestRecoverCli::exitCodeSaysWhatWasLost() {
+    QFETCH(QString, cut);
+    QFETCH(int, exitCode);
+    QFETCH(int, listed);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    TwoPictureCard card;
+    if (!makeTwoPictureCard(dir, &card))
+        QSKIP("dosfstools and mtools are needed");
+    if (cut == "inside large")
+        QVERIFY(QFile::resize(card.image, card.largeOffset + 100000));
+    else if (cut == "before small")
+        QVERIFY(QFile::resize(card.image, card.smallOffset));
+    const QString outDir = dir.filePath("out");
+    QByteArray out, err;
+    QCOMPARE(runTool({card.image, outDir, "--types", "jpg"}, &out, &err), exitCode);
+    QCOMPARE(QDir(outDir + "/Quorvane/DCIM").entryList(QDir::Files, QDir::Name), files);
+    QVERIFY2(out.count('\n') == listed, out.constData());
+    if (exitCode != 0) {
+        // A card that cannot be read says so; it is not a folder that cannot be written.
+        QVERIFY2(err.contains("quorvane-recover: could not read /DCIM/"), err.constData());
+        QVERIFY2(!err.contains("could not write"), err.constData());
+    }
+    if (exitCode == 1)
+        QCOMPARE(readFile(outDir + "/Quorvane/DCIM/_ARGE.JPG"), card.large.left(100000));
 }
 
 QTEST_GUILESS_MAIN(TestRecoverCli)

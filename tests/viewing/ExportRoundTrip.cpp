@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -80,15 +81,14 @@ QJsonObject cardOf(const PRBlackBerryContactNode& c) {
                        {"photo", photoOf(c)}};
 }
 
-QString photoText(const PRBlackBerryContactNode& c) {
-    if (c.photoData.isEmpty())
-        return QString();
-    // The stored bytes are described, whatever the vCard holds.
-    const QJsonValue photo = photoOf(c);
-    const QString type = photo.isNull() || photo.toObject().value("sha256").isNull()
-                             ? QString("picture")
-                             : photo.toObject().value("type").toString();
-    return QString("%1 %2 bytes").arg(type).arg(c.photoData.size());
+// How a CSV cell shows a picture and a byte field.
+QString pictureText(const QImage& photo) {
+    return photo.isNull() ? QString() : QString("%1x%2").arg(photo.width()).arg(photo.height());
+}
+QString bytesText(const QByteArray& bytes) {
+    return QString("%1 bytes sha256:%2")
+        .arg(bytes.size())
+        .arg(QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 template <typename Node, typename Row>
@@ -126,20 +126,22 @@ QString exportRoundTripFindings(const BackupRecords& r, const QString& folder) {
     }
     check("vcf", "Contact/All contacts.vcf", QJsonDocument(cards));
     check("csv", "Contact/Contacts.csv",
-          csvOf({"Name", "Company", "Title", "Email", "Phone", "Work phone", "Home phone", "Mobile phone",
-                 "PIN", "Address", "City", "Province", "Country", "Postal code", "Birthday", "Home page",
-                 "Note", "Photo"},
+          csvOf({"name", "company", "title", "photo", "email", "phoneNumber", "workPhone", "homePhone",
+                 "mobilePhone", "pinNumber", "address", "address2", "address3", "address4", "address5",
+                 "birthday", "homePage", "note"},
                 r.contactList, [](const PRBlackBerryContactNode& c) {
-                    return QStringList{c.name,      c.company,   c.title,       c.email,     c.phoneNumber,
-                                       c.workPhone, c.homePhone, c.mobilePhone, c.pinNumber, c.address,
-                                       c.address2,  c.address3,  c.address4,    c.address5,  c.birthday,
-                                       c.homePage,  c.note,      photoText(c)};
+                    return QStringList{c.name,        c.company,     c.title,     pictureText(c.photo),
+                                       c.email,       c.phoneNumber, c.workPhone, c.homePhone,
+                                       c.mobilePhone, c.pinNumber,   c.address,   c.address2,
+                                       c.address3,    c.address4,    c.address5,  c.birthday,
+                                       c.homePage,    c.note};
                 }));
 
-    check("csv", "Message/Messages.csv",
-          csvOf({"Phone", "Type", "Content"}, r.smsList, [](const PRBlackBerrySMSMessageNode& m) {
-              return QStringList{m.phoneNumber, m.messageType, m.content};
-          }));
+    check(
+        "csv", "Message/Messages.csv",
+        csvOf({"content", "phoneNumber", "messageType"}, r.smsList, [](const PRBlackBerrySMSMessageNode& m) {
+            return QStringList{m.content, m.phoneNumber, m.messageType};
+        }));
     QJsonArray sms;
     for (const PRBlackBerrySMSMessageNode* m : r.smsList)
         sms.append(QJsonObject{{"address", m->phoneNumber},
@@ -150,15 +152,16 @@ QString exportRoundTripFindings(const BackupRecords& r, const QString& folder) {
                                {"contact_name", "(Unknown)"}});
     check("xml", "Message/Messages.xml", QJsonDocument(sms));
 
-    check("csv", "Note/Notes.csv", csvOf({"Title", "Content"}, r.noteList, [](const PRBlackBerryNoteNode& n) {
+    check("csv", "Note/Notes.csv", csvOf({"title", "content"}, r.noteList, [](const PRBlackBerryNoteNode& n) {
               return QStringList{n.title, n.content};
           }));
     check("csv", "Call History/Calls.csv",
-          csvOf({"Name", "Phone", "Type", "Duration"}, r.callLogList, [](const PRBlackBerryCallNode& c) {
-              return QStringList{c.name, c.phoneNumber, c.callType, c.duration};
-          }));
+          csvOf({"name", "phoneNumber", "callType", "duration"}, r.callLogList,
+                [](const PRBlackBerryCallNode& c) {
+                    return QStringList{c.name, c.phoneNumber, c.callType, c.duration};
+                }));
     check("csv", "Calendar/Calendar.csv",
-          csvOf({"Subject", "Information"}, r.calendarList, [](const PRBlackBerryCalenderNode& c) {
+          csvOf({"subject", "information"}, r.calendarList, [](const PRBlackBerryCalenderNode& c) {
               return QStringList{c.subject, c.information};
           }));
     QJsonArray events;
@@ -172,15 +175,11 @@ QString exportRoundTripFindings(const BackupRecords& r, const QString& folder) {
                                   {"location", ""}});
     check("ics", "Calendar/Calendar.ics", QJsonDocument(events));
 
-    QJsonArray mmsRows;
-    for (const PRBlackBerryMMSMessageNode* m : r.mmsList)
-        mmsRows.append(QJsonArray{m->number, m->phoneNumber, m->contentDataName, m->contentType,
-                                  QString::number(m->contentData.size()), QJsonValue()});
-    findings += exportCheck(
-        "csv", folder + "/MMS Message/MMS.csv",
-        QJsonDocument(QJsonObject{{"header", QJsonArray{"Number", "Phone", "Content name", "Content type",
-                                                        "Content size", "Content file"}},
-                                  {"rows", mmsRows},
-                                  {"folder", folder + "/MMS Message"}}));
+    check("csv", "MMS Message/MMS.csv",
+          csvOf({"number", "phoneNumber", "contentDataName", "contentType", "contentData"}, r.mmsList,
+                [](const PRBlackBerryMMSMessageNode& m) {
+                    return QStringList{m.number, m.phoneNumber, m.contentDataName, m.contentType,
+                                       bytesText(m.contentData)};
+                }));
     return findings;
 }

@@ -94,6 +94,14 @@ QByteArray foldedAscii(const QByteArray& line) {
     return folded + "\r\n";
 }
 
+// CSV rows of fields that need no quoting (or are quoted already), each ended by CRLF.
+QByteArray csvRows(const QList<QStringList>& rows) {
+    QByteArray text;
+    for (const QStringList& row : rows)
+        text += row.join(',').toUtf8() + "\r\n";
+    return text;
+}
+
 } // namespace
 
 QMap<QString, QByteArray> exportTree() {
@@ -128,23 +136,25 @@ QMap<QString, QByteArray> exportTree() {
         {"Contact/Bob Stone.vcf", bob},
         {"Contact/All contacts.vcf", mia + ann + zoe + bob},
         {"Contact/Contacts.csv",
-         bom +
-             "Name,Company,Title,Email,Phone,Work phone,Home phone,Mobile phone,PIN,Address,City,Province,"
-             "Country,Postal code,Birthday,Home page,Note,Photo\r\n"
-             "Mia Park,,,mia@example.com,+1 555 0190,,+1 555 0190,,,,,,,,,,,\r\n"
-             "Ann Lee,\"Lee, Sons; Co\",Director,ann@example.org,+44 7700 900101,+44 20 7946 0101,"
-             "+44 20 7946 0102,+44 7700 900101,2A00F00,,,,,,,http://example.org/ann,Met at the harbour,PNG " +
-             QByteArray::number(annPng.size()) +
-             " bytes\r\n"
-             "Zoë Ångström,,,,+46 70 000 02 02,,,+46 70 000 02 02,,,,,,,,,,\r\n"
-             "Bob Stone,,,,+1 555 0111,+1 555 0111,,,,,,,,,,,,\r\n"},
+         bom + csvRows({{"name", "company", "title", "photo", "email", "phoneNumber", "workPhone",
+                         "homePhone", "mobilePhone", "pinNumber", "address", "address2", "address3",
+                         "address4", "address5", "birthday", "homePage", "note"},
+                        {"Mia Park", "", "", "", "mia@example.com", "+1 555 0190", "", "+1 555 0190", "", "",
+                         "", "", "", "", "", "", "", ""},
+                        {"Ann Lee", "\"Lee, Sons; Co\"", "Director", "40x30", "ann@example.org",
+                         "+44 7700 900101", "+44 20 7946 0101", "+44 20 7946 0102", "+44 7700 900101",
+                         "2A00F00", "", "", "", "", "", "", "http://example.org/ann", "Met at the harbour"},
+                        {"Zoë Ångström", "", "", "", "", "+46 70 000 02 02", "", "", "+46 70 000 02 02", "",
+                         "", "", "", "", "", "", "", ""},
+                        {"Bob Stone", "", "", "", "", "+1 555 0111", "+1 555 0111", "", "", "", "", "", "",
+                         "", "", "", "", ""}})},
         {"Message/Message.txt", "Phone: +447700900101  Type: Incoming  Content: Dinner at 7?  \n\n"
                                 "Phone: +447700900101  Type: outgoing  Content: Ja! À ce soir 🍷  \n\n"
                                 "Phone: +79160000101  Type: Incoming  Content: Спасибо, до встречи  \n\n"},
-        {"Message/Messages.csv", bom + "Phone,Type,Content\r\n"
-                                       "+447700900101,Incoming,Dinner at 7?\r\n"
-                                       "+447700900101,outgoing,Ja! À ce soir 🍷\r\n"
-                                       "+79160000101,Incoming,\"Спасибо, до встречи\"\r\n"},
+        {"Message/Messages.csv", bom + "content,phoneNumber,messageType\r\n"
+                                       "Dinner at 7?,+447700900101,Incoming\r\n"
+                                       "Ja! À ce soir 🍷,+447700900101,outgoing\r\n"
+                                       "\"Спасибо, до встречи\",+79160000101,Incoming\r\n"},
         {"Message/Messages.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<smses count=\"3\">\n"
          "    <sms protocol=\"0\" address=\"+447700900101\" date=\"0\" type=\"1\" subject=\"null\" "
@@ -158,15 +168,15 @@ QMap<QString, QByteArray> exportTree() {
              sms + "</smses>\n"},
         {"Note/Note.txt",
          "Title: Shopping  Content: Milk\nBread  \n\nTitle: Wi-Fi  Content: Ask Margaret  \n\n"},
-        {"Note/Notes.csv", bom + "Title,Content\r\nShopping,\"Milk\nBread\"\r\nWi-Fi,Ask Margaret\r\n"},
+        {"Note/Notes.csv", bom + "title,content\r\nShopping,\"Milk\nBread\"\r\nWi-Fi,Ask Margaret\r\n"},
         {"Call History/Call Histroy.txt",
          "Name:  Ann Lee  Phone: +447700900101  Type: Ingoing  Duration: 42seconds  \n\n"
          "Name:  Bob Stone  Phone: +15550111  Type: Outgoing  Duration: 2minutes  \n\n"},
-        {"Call History/Calls.csv", bom + "Name,Phone,Type,Duration\r\n"
+        {"Call History/Calls.csv", bom + "name,phoneNumber,callType,duration\r\n"
                                          " Ann Lee,+447700900101,Ingoing,42seconds\r\n"
                                          " Bob Stone,+15550111,Outgoing,2minutes\r\n"},
         {"Calendar/Calendar.txt", "Subject: Dentist  Information: Cedar Dental, check-up  \n\n"},
-        {"Calendar/Calendar.csv", bom + "Subject,Information\r\nDentist,\"Cedar Dental, check-up\"\r\n"},
+        {"Calendar/Calendar.csv", bom + "subject,information\r\nDentist,\"Cedar Dental, check-up\"\r\n"},
         {"Calendar/Calendar.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvane//BlackBerry backup "
                                   "export//EN\r\nCALSCALE:GREGORIAN\r\nBEGIN:VEVENT\r\nUID:1-" +
                                       uid + "@quorvane\r\n" + kExportTime +
@@ -175,8 +185,11 @@ QMap<QString, QByteArray> exportTree() {
         {"MMS Message/note.txt", "See you at the harbour"},
         {"MMS Message/MMS Message.txt",
          "Number: +447700900101  ContentDataName: note.txt  ContentType:   \n\n"},
-        {"MMS Message/MMS.csv", bom + "Number,Phone,Content name,Content type,Content size,Content file\r\n"
-                                      "+447700900101,,note.txt,,22,note.txt\r\n"},
+        {"MMS Message/MMS.csv",
+         bom +
+             "number,phoneNumber,contentDataName,contentType,contentData\r\n+447700900101,,note.txt,,22 "
+             "bytes sha256:" +
+             QCryptographicHash::hash("See you at the harbour", QCryptographicHash::Sha256).toHex() + "\r\n"},
     };
 }
 

@@ -88,7 +88,7 @@ struct OwnedRecords {
 // The listings and vCards alone: the files every export has written from the start.
 ExportOptions listingsAndCards() {
     ExportOptions options;
-    options.formats = ExportFormat::Text | ExportFormat::VCard;
+    options.formats = FileFormat::Text | FileFormat::VCard;
     return options;
 }
 
@@ -214,7 +214,7 @@ void tst_BackupExport::contactNamesCollideIntoNumberedSiblings() {
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
     ExportOptions cardsOnly;
-    cardsOnly.formats = ExportFormat::VCard;
+    cardsOnly.formats = FileFormat::VCard;
     for (int round = 0; round < 2; ++round) {
         ExportWriter writer(folder);
         writeContactCards(owned.records.contactList, writer, cardsOnly);

@@ -44,6 +44,8 @@ class tst_CategoryViews : public QObject {
     void emptyListKeepsColumns();
     void sortedRowsStillFindTheirRecord();
     void refillShowsLaterRecordsInListOrder();
+    void sizesSortByByteCount();
+    void headersComeFromTheRowsAndKeepTheFormFont();
     void listIndexOfRejectsStrangers();
     void contactPaneTexts();
     void contactPicture();
@@ -60,7 +62,7 @@ void tst_CategoryViews::tablesShowListsInOrder() {
     b.content = "second";
     sms << &a << &b;
     auto table = windowLikeTable();
-    fillMessageTable(table.get(), sms);
+    fillCategoryTable(table.get(), sms);
     QCOMPARE(table->columnCount(), 3);
     QCOMPARE(table->columnWidth(0), 145);
     QCOMPARE(table->columnWidth(1), 145);
@@ -75,7 +77,7 @@ void tst_CategoryViews::tablesShowListsInOrder() {
     PRBlackBerryContentNode file;
     file.fileName = "/store/x.jpg";
     file.fileSizeText = "1.50 KB";
-    fillContentTable(table.get(), {&file});
+    fillCategoryTable(table.get(), QList<PRBlackBerryContentNode*>{&file});
     QCOMPARE(table->columnCount(), 2);
     QCOMPARE(table->columnWidth(0), 465);
     QCOMPARE(column(*table, 1), QStringList{"1.50 KB"});
@@ -84,8 +86,8 @@ void tst_CategoryViews::tablesShowListsInOrder() {
 void tst_CategoryViews::emptyListKeepsColumns() {
     auto table = windowLikeTable();
     PRBlackBerryCallNode call;
-    fillCallTable(table.get(), {&call, &call});
-    fillCallTable(table.get(), {});
+    fillCategoryTable(table.get(), QList<PRBlackBerryCallNode*>{&call, &call});
+    fillCategoryTable(table.get(), QList<PRBlackBerryCallNode*>());
     QCOMPARE(table->rowCount(), 0);
     QCOMPARE(table->columnCount(), 3);
     QCOMPARE(table->columnWidth(2), 220);
@@ -102,7 +104,7 @@ void tst_CategoryViews::sortedRowsStillFindTheirRecord() {
     }
     auto table = windowLikeTable();
     table->show();
-    fillContactTable(table.get(), list);
+    fillCategoryTable(table.get(), list);
     QCOMPARE(column(*table, 0), (QStringList{"Mia", "Ann", "Zoe", "Bob"}));
     // Sort as the user does, by clicking the "Name" header.
     QHeaderView* header = table->horizontalHeader();
@@ -118,6 +120,52 @@ void tst_CategoryViews::sortedRowsStillFindTheirRecord() {
     }
 }
 
+void tst_CategoryViews::sizesSortByByteCount() {
+    std::vector<std::unique_ptr<PRBlackBerryContentNode>> owned;
+    QList<PRBlackBerryContentNode*> list;
+    // By text, "9.00 KB" would come after "10.00 KB" and "512 byte" after both.
+    for (const auto& file : {std::make_pair("b.jpg", qint64(10240)), std::make_pair("c.jpg", qint64(512)),
+                             std::make_pair("a.jpg", qint64(9216))}) {
+        owned.push_back(std::make_unique<PRBlackBerryContentNode>());
+        owned.back()->fileName = file.first;
+        owned.back()->fileSize = file.second;
+        owned.back()->fileSizeText =
+            file.second == 512 ? "512 byte" : QString("%1.00 KB").arg(file.second / 1024);
+        list << owned.back().get();
+    }
+    auto table = windowLikeTable();
+    table->show();
+    fillCategoryTable(table.get(), list);
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(column(*table, 1), (QStringList{"512 byte", "9.00 KB", "10.00 KB"}));
+    QCOMPARE(list.at(listIndexOf(table->item(0, 0), list.size()))->fileName, QString("c.jpg"));
+    // The name column has no sort key and still sorts by its text.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(column(*table, 0), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+void tst_CategoryViews::headersComeFromTheRowsAndKeepTheFormFont() {
+    auto table = windowLikeTable();
+    QFont formFont("Tahoma");
+    formFont.setPointSize(13);
+    auto* formHeader = new QTableWidgetItem("Name");
+    formHeader->setFont(formFont);
+    table->setHorizontalHeaderItem(0, formHeader);
+    fillCategoryTable(table.get(), QList<PRBlackBerrySMSMessageNode*>());
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(0), formHeader);
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        QVERIFY(table->horizontalHeaderItem(c));
+        headers << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(table->horizontalHeaderItem(c)->font(), formFont);
+    }
+    QCOMPARE(headers, (QStringList{"Name", "Phone Number", "Content"}));
+}
+
 void tst_CategoryViews::refillShowsLaterRecordsInListOrder() {
     QList<PRBlackBerryNoteNode*> list;
     PRBlackBerryNoteNode b, a, c;
@@ -126,11 +174,11 @@ void tst_CategoryViews::refillShowsLaterRecordsInListOrder() {
     c.title = "c";
     list << &b << &a;
     auto table = windowLikeTable();
-    fillNoteTable(table.get(), list);
+    fillCategoryTable(table.get(), list);
     table->sortItems(0, Qt::AscendingOrder);
     QCOMPARE(column(*table, 0), (QStringList{"a", "b"}));
     list << &c;
-    fillNoteTable(table.get(), list);
+    fillCategoryTable(table.get(), list);
     QCOMPARE(column(*table, 0), (QStringList{"b", "a", "c"}));
     QCOMPARE(listIndexOf(table->item(2, 1), list.size()), 2);
 }

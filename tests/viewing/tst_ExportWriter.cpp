@@ -192,7 +192,8 @@ void tst_ExportWriter::folderThatCannotBeMadeNamesTheReason() {
     QVERIFY(!writer.makeFolder(QString()));
     QVERIFY(writer.write("Note", "Note.txt", "memo").isEmpty());
     QCOMPARE(writer.written(), 0);
-    QCOMPARE(writer.failures().size(), 2);
+    // The folder counts through the file that was to go there.
+    QCOMPARE(writer.failures().size(), 1);
     QVERIFY2(
         writer.failures().first().reason.startsWith("cannot make the folder " + root.filePath("Quorvane")),
         qPrintable(writer.failures().first().reason));

@@ -1,11 +1,13 @@
 #include "tools/extract/ExtractExport.h"
 
 #include "backup/IpdReader.h"
+#include "viewing/BackupCategories.h"
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/BackupRecordCollector.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,7 +40,7 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
 int exportBackupFormats(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     BackupExport::ExportOptions options;
     QString unknown;
-    if (!BackupExport::parseExportFormats(arguments.value(0), options.formats, unknown)) {
+    if (!BackupExport::parseFileFormats(arguments.value(0), options.formats, unknown)) {
         writeLine(err,
                   QStringLiteral("quorvane-extract: unknown format \"%1\" (known: csv, ics, vcf, xml, txt)")
                       .arg(unknown));
@@ -78,14 +80,15 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err,
     const BackupRecords& records = collector.records();
     BackupExport::ExportWriter writer(BackupExport::exportFolderFor(outFolder));
     BackupExport::exportAll(records, writer, options);
-    // The export tree's folder names, in the order the writers run.
-    writeLine(out, QStringLiteral("Content Store: %1").arg(records.contentList.size()));
-    writeLine(out, QStringLiteral("Contact: %1").arg(records.contactList.size()));
-    writeLine(out, QStringLiteral("Message: %1").arg(records.smsList.size()));
-    writeLine(out, QStringLiteral("Note: %1").arg(records.noteList.size()));
-    writeLine(out, QStringLiteral("Call History: %1").arg(records.callLogList.size()));
-    writeLine(out, QStringLiteral("Calendar: %1").arg(records.calendarList.size()));
-    writeLine(out, QStringLiteral("MMS Message: %1").arg(records.mmsList.size()));
+    // The export tree's folder names with their record counts, in the order the writers run.
+    QMap<int, QString> lines;
+    BackupCategories::forEachCategory([&](const auto& row) {
+        lines.insert(
+            row.exportRank,
+            QStringLiteral("%1: %2").arg(QLatin1String(row.exportFolder)).arg((records.*(row.list)).size()));
+    });
+    for (const QString& line : lines)
+        writeLine(out, line);
     if (!writer.failures().isEmpty()) {
         writeLine(err, QStringLiteral("quorvane-extract: ") + writer.summary());
         return 1;

@@ -15,43 +15,44 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
 // Prints each node as it arrives and frees it, so a dump holds one node at a time.
-class JsonLinesReceiver : public Backup::BackupRecordReceiver {
+class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver> {
   public:
-    explicit JsonLinesReceiver(QIODevice& out) : m_out(out) {}
+    explicit JsonLinesReceiver(QIODevice& out) : m_json(&out) {}
 
-    void callLogNode(PRBlackBerryCallNode* n) override { print(n, m_calls); }
-    void contactNode(PRBlackBerryContactNode* n) override { print(n, m_contacts); }
-    void smsNode(PRBlackBerrySMSMessageNode* n) override { print(n, m_sms); }
-    void mmsNode(PRBlackBerryMMSMessageNode* n) override { print(n, m_mms); }
-    void memoNode(PRBlackBerryNoteNode* n) override { print(n, m_memos); }
-    void calendarNode(PRBlackBerryCalenderNode* n) override { print(n, m_calendar); }
-    void contentNode(PRBlackBerryContentNode* n) override { print(n, m_content); }
     void progress(int) override {}
     void finished() override {}
 
-    QByteArray summary() const {
-        return "{\"summary\": {\"call\": " + QByteArray::number(m_calls) +
-               ", \"contact\": " + QByteArray::number(m_contacts) +
-               ", \"sms\": " + QByteArray::number(m_sms) + ", \"mms\": " + QByteArray::number(m_mms) +
-               ", \"memo\": " + QByteArray::number(m_memos) +
-               ", \"calendar\": " + QByteArray::number(m_calendar) +
-               ", \"content\": " + QByteArray::number(m_content) + "}}\n";
+    // {"summary": {<category>: <count>, ...}} in reader order; false when the output failed.
+    bool finishSummary() {
+        m_json.raw("{\"summary\": ");
+        m_json.beginObject();
+        BackupCategories::forEachCategory([this](const auto& row) {
+            using Node = typename std::decay_t<decltype(row)>::NodeType;
+            m_json.key(row.key);
+            m_json.number(m_counts[BackupCategories::categoryIndex<Node>]);
+        });
+        m_json.raw("}");
+        m_json.endObject();
+        return m_json.flush();
+    }
+
+    // Each node as it arrives, through UniformRecordReceiver.
+    template <typename Node> void node(Node* raw) {
+        const std::unique_ptr<Node> node(raw);
+        writeNodeJson(m_json, *node);
+        ++m_counts[BackupCategories::categoryIndex<Node>];
     }
 
   private:
-    template <typename Node> void print(Node* raw, qint64& count) {
-        const std::unique_ptr<Node> node(raw);
-        m_out.write(nodeJson(*node) + '\n');
-        ++count;
-    }
-
-    QIODevice& m_out;
-    qint64 m_calls = 0, m_contacts = 0, m_sms = 0, m_mms = 0, m_memos = 0, m_calendar = 0, m_content = 0;
+    JsonLineWriter m_json;
+    std::array<qint64, BackupCategories::CategoryCount> m_counts{};
 };
 
 void writeLine(QIODevice& device, const QString& line) {
@@ -77,7 +78,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         writeLine(err, QStringLiteral("quorvane-extract: cannot open %1").arg(backup));
         return 2;
     }
-    out.write(receiver.summary());
+    receiver.finishSummary();
     return 0;
 }
 

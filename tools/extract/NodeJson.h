@@ -1,25 +1,26 @@
-// One JSON object per backup node, fields in the node's own order, for quorvane-extract --dump.
+// One JSON object per backup node for quorvane-extract --dump: {"category": "...", <member>: <value>, ...}
+// with the members of the category's row in their order. Texts are strings, byte fields
+// {"size": N, "sha256": "..."}, the photo {"width": W, "height": H} or null.
 #pragma once
 
+#include "viewing/BackupCategories.h"
+#include "viewing/JsonLineWriter.h"
+
 #include <QByteArray>
+#include <QString>
 
-class PRBlackBerryCallNode;
-class PRBlackBerryContactNode;
-class PRBlackBerrySMSMessageNode;
-class PRBlackBerryMMSMessageNode;
-class PRBlackBerryNoteNode;
-class PRBlackBerryCalenderNode;
-class PRBlackBerryContentNode;
-
-// Each gives one line of compact JSON without the line feed: {"category": "...", <field>: <value>, ...}.
-// Texts are strings, byte fields {"size": N, "sha256": "..."}, the photo {"width": W, "height": H} or null.
-QByteArray nodeJson(const PRBlackBerryCallNode& node);
-QByteArray nodeJson(const PRBlackBerryContactNode& node);
-QByteArray nodeJson(const PRBlackBerrySMSMessageNode& node);
-QByteArray nodeJson(const PRBlackBerryMMSMessageNode& node);
-QByteArray nodeJson(const PRBlackBerryNoteNode& node);
-QByteArray nodeJson(const PRBlackBerryCalenderNode& node);
-QByteArray nodeJson(const PRBlackBerryContentNode& node);
+// Writes the node's line.
+template <typename Node> void writeNodeJson(JsonLineWriter& json, const Node& node) {
+    const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
+    json.beginObject();
+    json.key("category");
+    json.asciiString(row.key);
+    for (const auto& member : row.json) {
+        json.key(member.key);
+        member.write(json, node);
+    }
+    json.endObject();
+}
 
 // A JSON string literal (quotes included) for any text.
 QByteArray jsonString(const QString& text);

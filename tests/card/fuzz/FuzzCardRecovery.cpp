@@ -1,0 +1,179 @@
+// libFuzzer target over the writing of recovered card files: hostile names and sizes from the card
+// go through CardRecoverySession into a fresh folder that already holds files. Aborts when anything
+// lands outside the output folder, when a file that was there or was written earlier changes, when
+// two written names are one name to FAT, exFAT or NTFS, or when a failed file is left behind.
+#include "card/CardRecovery.h"
+#include "card/RecoveryInterfaces.h"
+#include "card/ZDQuickScanFileNode.h"
+#include "tests/card/fuzz/CardWriteInput.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+char contentByte(int file, quint64 offset) {
+    return char((offset * 131 + quint64(file) * 29 + (offset >> 9)) & 0xff);
+}
+
+QByteArray contentOf(int file, quint64 size) {
+    QByteArray bytes(int(size), '\0');
+    for (quint64 i = 0; i < size; ++i)
+        bytes[int(i)] = contentByte(file, i);
+    return bytes;
+}
+
+class FuzzFoundFile final : public IFoundFile, public IFileReader {
+  public:
+    FuzzFoundFile(int index, const CardWriteFile& spec) : m_index(index), m_spec(spec) {}
+    uint64_t GetSize() override { return m_spec.size; }
+    const char16_t* GetDescription() override { return u"fuzz"; }
+    int GetPath(char16_t* buffer, uint32_t* length) override {
+        const uint32_t units = qMin<uint32_t>(uint32_t(m_spec.path.size()), *length - 1);
+        std::memcpy(buffer, m_spec.path.utf16(), units * sizeof(char16_t));
+        buffer[units] = 0;
+        return 0;
+    }
+    int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) override {
+        if ((m_spec.flags & CardWriteFile::FailReadHalf) && offset + length > m_spec.size / 2)
+            return -1;
+        const quint64 end = qMin<quint64>(offset + length, m_spec.size);
+        auto* out = static_cast<char*>(buffer);
+        for (quint64 at = offset; at < end; ++at)
+            out[at - offset] = contentByte(m_index, at);
+        *bytesRead = uint32_t(end - offset) + ((m_spec.flags & CardWriteFile::ClaimsMore) ? 4096 : 0);
+        return 0;
+    }
+    bool failsOpen() const { return m_spec.flags & CardWriteFile::FailOpen; }
+
+  private:
+    int m_index;
+    CardWriteFile m_spec;
+};
+
+class FuzzScanner final : public IDiskScanner {
+  public:
+    int Prepare() override { return 0; }
+    int GetScanParam(IScanParam**) override { return -1; }
+    int Scan(INotifySink*) override { return 0; }
+    int OpenFile(IFoundFile* file, IFileReader** reader) override {
+        auto* ours = static_cast<FuzzFoundFile*>(file);
+        if (ours->failsOpen())
+            return -1;
+        *reader = ours;
+        return 0;
+    }
+};
+
+[[noreturn]] void violation(const char* what, const QString& path) {
+    std::fprintf(stderr, "card writing: %s: %s\n", what, qPrintable(path));
+    std::abort();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below dir (links included, never followed) with its bytes.
+QHash<QString, QByteArray> snapshot(const QString& dir) {
+    QHash<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, it.fileInfo().isSymLink() ? QByteArray("<link>") : readAll(path));
+    }
+    return files;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QList<CardWriteFile> specs =
+        decodeCardWriteInput(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 0;
+    const QString root = scratch.path() + QStringLiteral("/out/Quorvane");
+    QDir().mkpath(root);
+    // Beside the output folder: what a climbing path would hit.
+    QFile::copy(QStringLiteral("/dev/null"), scratch.path() + QStringLiteral("/out/outside.jpg"));
+    for (const CardWriteFile& spec : specs) {
+        if (!(spec.flags & CardWriteFile::Existing))
+            continue;
+        const QString path = ConfinedRecoveryPath(root, spec.path);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile old(path);
+        if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            old.write("existing " + path.toUtf8());
+    }
+    const QHash<QString, QByteArray> before = snapshot(scratch.path());
+
+    FuzzScanner scanner;
+    std::vector<std::unique_ptr<FuzzFoundFile>> found;
+    CardRecoverySession session(root);
+    QHash<QString, QByteArray> written;
+    for (int i = 0; i < specs.size(); ++i) {
+        found.push_back(std::make_unique<FuzzFoundFile>(i, specs[i]));
+        std::unique_ptr<ZDQuickScanFileNode> node(ZDQuickScanFileNode::fromFoundFile(found.back().get()));
+        const CardRecoverySession::Outcome outcome = session.recover(&scanner, *node);
+        const QString target = session.lastTarget();
+        if (!target.isEmpty() && !target.startsWith(root + QLatin1Char('/')))
+            violation("target outside the folder", target);
+        if (outcome == CardRecoverySession::Written) {
+            if (written.contains(target) || before.contains(target))
+                violation("target written twice", target);
+            written.insert(target, contentOf(i, node->size));
+        } else if (outcome == CardRecoverySession::ReadFailed && QFileInfo::exists(target)) {
+            written.insert(target, readAll(target)); // the part that was read stays, untouched later
+        } else if (!target.isEmpty() && QFileInfo::exists(target)) {
+            violation("failed file left behind", target);
+        }
+    }
+
+    const QHash<QString, QByteArray> after = snapshot(scratch.path());
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
+    QHash<QString, QString> folded;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const QString& path = it.key();
+        const auto old = before.constFind(path);
+        if (old != before.constEnd()) {
+            if (old.value() != it.value())
+                violation("a file that was there changed", path);
+            continue;
+        }
+        if (!QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot))
+            violation("file outside the folder", path);
+        if (QFileInfo(path).isSymLink())
+            violation("link created", path);
+        if (!written.contains(path))
+            violation("file the session did not report", path);
+        if (written.value(path) != it.value())
+            violation("file overwritten after it was written", path);
+    }
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        if (!after.contains(it.key()))
+            violation("written file missing", it.key());
+    // On FAT, exFAT and NTFS two names that differ in case only are one file.
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        QString key = it.key().toCaseFolded();
+        while (key.endsWith(QLatin1Char('.')) || key.endsWith(QLatin1Char(' ')))
+            key.chop(1);
+        const auto twin = folded.constFind(key);
+        if (twin != folded.constEnd() && !(before.contains(twin.value()) && before.contains(it.key())))
+            violation("two names that are one on FAT", it.key());
+        folded.insert(key, it.key());
+    }
+    return 0;
+}
