@@ -1,0 +1,255 @@
+// libFuzzer target over the export writers: decoded records with hostile names and sizes are exported,
+// once or twice, into a folder that already holds files, links and a category folder that is a link out.
+// Aborts when anything lands outside the export folder, when a file that was there (or one written
+// earlier) changes, when a link is made or followed, when two names are one name to FAT, exFAT or NTFS,
+// when a file the writer reports is missing, or when a failed file is left behind.
+#include "tests/viewing/fuzz/ExportWriteInput.h"
+#include "viewing/BackupExport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct OwnedRecords {
+    BackupRecords records;
+    ~OwnedRecords() {
+        qDeleteAll(records.callLogList);
+        qDeleteAll(records.contactList);
+        qDeleteAll(records.smsList);
+        qDeleteAll(records.mmsList);
+        qDeleteAll(records.noteList);
+        qDeleteAll(records.calendarList);
+        qDeleteAll(records.contentList);
+    }
+};
+
+QByteArray bytesOf(int index, quint32 size) {
+    QByteArray bytes(int(size), '\0');
+    for (quint32 i = 0; i < size; ++i)
+        bytes[int(i)] = char((i * 131 + quint32(index) * 29) & 0xff);
+    return bytes;
+}
+
+QString textOf(int index, quint32 size) {
+    static const QString pieces[] = {QStringLiteral("a,b;c"),
+                                     QStringLiteral("\"q\""),
+                                     QStringLiteral("\n"),
+                                     QStringLiteral("<&>"),
+                                     QString::fromUtf8("\xf0\x9f\x8d\xb7"),
+                                     QString::fromUtf8("\xd7\xa9\xd7\x9c")};
+    QString text;
+    for (quint32 i = 0; i < size && text.size() < int(size); ++i)
+        text += pieces[(i + quint32(index)) % 6];
+    return text.left(int(size));
+}
+
+// Where a record's file lands when nothing is in its way: category folder and file name.
+QString wouldBe(const ExportWriteRecord& record, const QString& root) {
+    using namespace BackupExport;
+    switch (record.category) {
+    case 0:
+        return root + "/Content Store/" + safeFileName(lastPathComponent(record.name));
+    case 1:
+        return root + "/Contact/" + safeFileName(record.name) + ".vcf";
+    case 2:
+        return root + "/Message/Message.txt";
+    case 3:
+        return root + "/MMS Message/" + safeFileName(record.name);
+    case 4:
+        return root + "/Note/Note.txt";
+    case 5:
+        return root + "/Calendar/Calendar.txt";
+    default:
+        return root + "/Call History/Call Histroy.txt";
+    }
+}
+
+void addRecord(BackupRecords& r, int index, const ExportWriteRecord& record) {
+    switch (record.category) {
+    case 0: {
+        auto* n = new PRBlackBerryContentNode;
+        n->fileName = record.name;
+        n->data = bytesOf(index, record.size);
+        n->fileSize = n->data.size();
+        r.contentList << n;
+        break;
+    }
+    case 1: {
+        auto* n = new PRBlackBerryContactNode;
+        n->name = record.name;
+        n->company = record.name;
+        n->mobilePhone = n->phoneNumber = record.name;
+        n->note = textOf(index, record.size);
+        n->birthday = record.name;
+        n->photoData = bytesOf(index, record.size % 512);
+        r.contactList << n;
+        break;
+    }
+    case 2: {
+        auto* n = new PRBlackBerrySMSMessageNode;
+        n->phoneNumber = record.name;
+        n->content = textOf(index, record.size);
+        n->messageType = index % 2 ? QStringLiteral("Incoming") : QStringLiteral("outgoing");
+        r.smsList << n;
+        break;
+    }
+    case 3: {
+        auto* n = new PRBlackBerryMMSMessageNode;
+        n->number = record.name;
+        n->contentDataName = record.name;
+        n->contentData = bytesOf(index, record.size);
+        r.mmsList << n;
+        break;
+    }
+    case 4: {
+        auto* n = new PRBlackBerryNoteNode;
+        n->title = record.name;
+        n->content = textOf(index, record.size);
+        r.noteList << n;
+        break;
+    }
+    case 5: {
+        auto* n = new PRBlackBerryCalenderNode;
+        n->subject = record.name;
+        n->information = textOf(index, record.size);
+        r.calendarList << n;
+        break;
+    }
+    default: {
+        auto* n = new PRBlackBerryCallNode;
+        n->name = record.name;
+        n->phoneNumber = textOf(index, record.size % 64);
+        r.callLogList << n;
+        break;
+    }
+    }
+}
+
+[[noreturn]] void violation(const char* what, const QString& path) {
+    std::fprintf(stderr, "export writing: %s: %s\n", what, qPrintable(path));
+    std::abort();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and link below dir (links never followed) with its bytes or its target.
+QHash<QString, QByteArray> snapshot(const QString& dir) {
+    QHash<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            files.insert(path, "<link to " + info.symLinkTarget().toUtf8() + ">");
+        else if (info.isFile())
+            files.insert(path, readAll(path));
+    }
+    return files;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QList<ExportWriteRecord> specs =
+        decodeExportWriteInput(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 0;
+    const QString root = scratch.path() + QStringLiteral("/out/Quorvane");
+    const QString outside = scratch.path() + QStringLiteral("/outside");
+    QDir().mkpath(root);
+    QDir().mkpath(outside);
+    // What a climbing path, a followed link or a linked folder would hit.
+    QFile keep(outside + QStringLiteral("/keep.txt"));
+    if (keep.open(QIODevice::WriteOnly))
+        keep.write("outside");
+    keep.close();
+    QFile beside(scratch.path() + QStringLiteral("/out/outside.txt"));
+    if (beside.open(QIODevice::WriteOnly))
+        beside.write("beside");
+    beside.close();
+
+    OwnedRecords owned;
+    bool secondRun = false;
+    for (int i = 0; i < specs.size(); ++i) {
+        const ExportWriteRecord& spec = specs.at(i);
+        addRecord(owned.records, i, spec);
+        secondRun = secondRun || (spec.flags & ExportWriteRecord::SecondRun);
+        const QString target = wouldBe(spec, root);
+        const QString folder = QFileInfo(target).path();
+        if (spec.flags & ExportWriteRecord::FolderLink) {
+            if (!QFileInfo::exists(folder))
+                QFile::link(outside, folder);
+            continue;
+        }
+        if (QFileInfo(folder).isSymLink())
+            continue;
+        QDir().mkpath(folder);
+        if (spec.flags & ExportWriteRecord::LinkInWay) {
+            QFile::link(outside + QStringLiteral("/keep.txt"), target);
+        } else if (spec.flags & ExportWriteRecord::Existing) {
+            QFile old(target);
+            if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                old.write("existing " + target.toUtf8());
+        }
+    }
+    const QHash<QString, QByteArray> before = snapshot(scratch.path());
+
+    QSet<QString> reported;
+    for (int run = 0; run < (secondRun ? 2 : 1); ++run) {
+        BackupExport::ExportWriter writer(root);
+        BackupExport::exportAll(owned.records, writer);
+        for (const QString& path : writer.writtenPaths()) {
+            if (!path.startsWith(root + QLatin1Char('/')))
+                violation("written outside the folder", path);
+            if (reported.contains(path) || before.contains(path))
+                violation("a path written twice", path);
+            reported.insert(path);
+            if (!QFileInfo::exists(path))
+                violation("a written file is missing", path);
+        }
+        for (const BackupExport::WriteFailure& failure : writer.failures())
+            if (!before.contains(failure.path) && !reported.contains(failure.path) &&
+                QFileInfo(failure.path).isFile())
+                violation("failed file left behind", failure.path);
+    }
+
+    const QHash<QString, QByteArray> after = snapshot(scratch.path());
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (after.value(it.key()) != it.value())
+            violation("a file that was there changed", it.key());
+    QHash<QString, QString> folded;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const QString& path = it.key();
+        if (!before.contains(path)) {
+            if (!QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot))
+                violation("file outside the folder", path);
+            if (QFileInfo(path).isSymLink())
+                violation("link created", path);
+            if (!reported.contains(path))
+                violation("file the writer did not report", path);
+        }
+        // On FAT, exFAT and NTFS two names that differ in case only are one file.
+        const QString key = path.toCaseFolded();
+        const auto twin = folded.constFind(key);
+        if (twin != folded.constEnd() && !(before.contains(twin.value()) && before.contains(path)))
+            violation("two names that are one on FAT", path);
+        folded.insert(key, path);
+    }
+    return 0;
+}
