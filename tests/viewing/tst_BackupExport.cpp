@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "ExportRoundTrip.h"
+#include "OwnedRecords.h"
 #include "tests/FileSizeLimit.h"
 #include "viewing/BackupExport.h"
 
@@ -49,41 +50,6 @@ QImage testPhoto(int width, int height) {
     image.fill(QColor(200, 120, 40));
     return image;
 }
-
-// Owns the nodes of a BackupRecords built in a test.
-struct OwnedRecords {
-    BackupRecords records;
-    ~OwnedRecords() {
-        qDeleteAll(records.callLogList);
-        qDeleteAll(records.contactList);
-        qDeleteAll(records.smsList);
-        qDeleteAll(records.mmsList);
-        qDeleteAll(records.noteList);
-        qDeleteAll(records.calendarList);
-        qDeleteAll(records.contentList);
-    }
-    PRBlackBerryContactNode* contact(const QString& name) {
-        auto* node = new PRBlackBerryContactNode;
-        node->name = name;
-        records.contactList << node;
-        return node;
-    }
-    PRBlackBerryContentNode* content(const QString& fileName, const QByteArray& data) {
-        auto* node = new PRBlackBerryContentNode;
-        node->fileName = fileName;
-        node->data = data;
-        node->fileSize = data.size();
-        records.contentList << node;
-        return node;
-    }
-    PRBlackBerryMMSMessageNode* mms(const QString& name, const QByteArray& data) {
-        auto* node = new PRBlackBerryMMSMessageNode;
-        node->contentDataName = name;
-        node->contentData = data;
-        records.mmsList << node;
-        return node;
-    }
-};
 
 // The listings and vCards alone: the files every export has written from the start.
 ExportOptions listingsAndCards() {

@@ -3,6 +3,8 @@
 // Aborts when anything lands outside the export folder, when a file that was there (or one written
 // earlier) changes, when a link is made or followed, when two names are one name to FAT, exFAT or NTFS,
 // when a file the writer reports is missing, or when a failed file is left behind.
+#include "tests/FolderSnapshot.h"
+#include "tests/viewing/OwnedRecords.h"
 #include "tests/viewing/fuzz/ExportWriteInput.h"
 #include "viewing/BackupExport.h"
 
@@ -19,19 +21,6 @@
 #include <memory>
 
 namespace {
-
-struct OwnedRecords {
-    BackupRecords records;
-    ~OwnedRecords() {
-        qDeleteAll(records.callLogList);
-        qDeleteAll(records.contactList);
-        qDeleteAll(records.smsList);
-        qDeleteAll(records.mmsList);
-        qDeleteAll(records.noteList);
-        qDeleteAll(records.calendarList);
-        qDeleteAll(records.contentList);
-    }
-};
 
 QByteArray bytesOf(int index, quint32 size) {
     QByteArray bytes(int(size), '\0');
@@ -135,32 +124,6 @@ void addRecord(BackupRecords& r, int index, const ExportWriteRecord& record) {
     }
 }
 
-[[noreturn]] void violation(const char* what, const QString& path) {
-    std::fprintf(stderr, "export writing: %s: %s\n", what, qPrintable(path));
-    std::abort();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file and link below dir (links never followed) with its bytes or its target.
-QHash<QString, QByteArray> snapshot(const QString& dir) {
-    QHash<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Dirs,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink())
-            files.insert(path, "<link to " + info.symLinkTarget().toUtf8() + ">");
-        else if (info.isFile())
-            files.insert(path, readAll(path));
-    }
-    return files;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -207,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 old.write("existing " + target.toUtf8());
         }
     }
-    const QHash<QString, QByteArray> before = snapshot(scratch.path());
+    const QHash<QString, QByteArray> before = folderSnapshot(scratch.path());
 
     QSet<QString> reported;
     for (int run = 0; run < (secondRun ? 2 : 1); ++run) {
@@ -215,40 +178,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BackupExport::exportAll(owned.records, writer);
         for (const QString& path : writer.writtenPaths()) {
             if (!path.startsWith(root + QLatin1Char('/')))
-                violation("written outside the folder", path);
+                fuzzViolation("export writing", "written outside the folder", path);
             if (reported.contains(path) || before.contains(path))
-                violation("a path written twice", path);
+                fuzzViolation("export writing", "a path written twice", path);
             reported.insert(path);
             if (!QFileInfo::exists(path))
-                violation("a written file is missing", path);
+                fuzzViolation("export writing", "a written file is missing", path);
         }
         for (const BackupExport::WriteFailure& failure : writer.failures())
             if (!before.contains(failure.path) && !reported.contains(failure.path) &&
                 QFileInfo(failure.path).isFile())
-                violation("failed file left behind", failure.path);
+                fuzzViolation("export writing", "failed file left behind", failure.path);
     }
 
-    const QHash<QString, QByteArray> after = snapshot(scratch.path());
+    const QHash<QString, QByteArray> after = folderSnapshot(scratch.path());
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
     for (auto it = before.constBegin(); it != before.constEnd(); ++it)
         if (after.value(it.key()) != it.value())
-            violation("a file that was there changed", it.key());
+            fuzzViolation("export writing", "a file that was there changed", it.key());
     QHash<QString, QString> folded;
     for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
         const QString& path = it.key();
         if (!before.contains(path)) {
             if (!QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot))
-                violation("file outside the folder", path);
+                fuzzViolation("export writing", "file outside the folder", path);
             if (QFileInfo(path).isSymLink())
-                violation("link created", path);
+                fuzzViolation("export writing", "link created", path);
             if (!reported.contains(path))
-                violation("file the writer did not report", path);
+                fuzzViolation("export writing", "file the writer did not report", path);
         }
         // On FAT, exFAT and NTFS two names that differ in case only are one file.
         const QString key = path.toCaseFolded();
         const auto twin = folded.constFind(key);
         if (twin != folded.constEnd() && !(before.contains(twin.value()) && before.contains(path)))
-            violation("two names that are one on FAT", path);
+            fuzzViolation("export writing", "two names that are one on FAT", path);
         folded.insert(key, path);
     }
     return 0;
