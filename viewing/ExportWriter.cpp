@@ -207,7 +207,7 @@ QString ExportWriter::summary() const {
             .arg(m_exportFolder, plural(written(), "file", "files"));
     const QString reason = m_failures.first().reason;
     if (m_written.isEmpty())
-        return QStringLiteral("Nothing was exported to %1: %2.").arg(m_exportFolder, reason);
+        return QStringLiteral("Nothing was exported: %1.").arg(reason);
     return QStringLiteral("Export incomplete: %1 could not be written to %2, %3 written. First failure: %4.")
         .arg(plural(m_failures.size(), "file", "files"), m_exportFolder, QString::number(written()), reason);
 }

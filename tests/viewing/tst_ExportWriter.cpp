@@ -198,8 +198,7 @@ void tst_ExportWriter::folderThatCannotBeMadeNamesTheReason() {
         writer.failures().first().reason.startsWith("cannot make the folder " + root.filePath("Quorvane")),
         qPrintable(writer.failures().first().reason));
     QCOMPARE(readAll(root.filePath("Quorvane")), QByteArray("a file"));
-    QVERIFY(writer.summary().startsWith("Nothing was exported to " + root.filePath("Quorvane") +
-                                        ": cannot make the folder "));
+    QCOMPARE(writer.summary(), "Nothing was exported: " + writer.failures().first().reason + ".");
 }
 
 void tst_ExportWriter::summarySaysWhatHappened() {

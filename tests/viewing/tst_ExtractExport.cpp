@@ -214,7 +214,7 @@ void tst_ExtractExport::writeFailureIsNoSuccess() {
     }
     QCOMPARE(run.code, 1);
     QCOMPARE(run.out, kCounts);
-    QVERIFY2(run.err.startsWith(QString("quorvane-extract: Nothing was exported to %1: ")
+    QVERIFY2(run.err.startsWith(QString("quorvane-extract: Nothing was exported: %1/")
                                     .arg(root.filePath("out/Quorvane"))
                                     .toLocal8Bit()),
              run.err.constData());

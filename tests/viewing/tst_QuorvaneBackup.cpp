@@ -241,9 +241,10 @@ void tst_QuorvaneBackup::exportWritesTheTree() {
     acceptNextFileDialog(denied.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
     const QString nothing = window.ui.exportResultlab->text();
-    QVERIFY2(nothing.startsWith(QString("Nothing was exported to %1: cannot make the folder %1 (")
-                                    .arg(denied.filePath("Quorvane"))),
-             qPrintable(nothing));
+    QVERIFY2(
+        nothing.startsWith(
+            QString("Nothing was exported: cannot make the folder %1 (").arg(denied.filePath("Quorvane"))),
+        qPrintable(nothing));
 
     // Opening another backup clears the line.
     openBackup(window, m_ipd);
