@@ -3,6 +3,7 @@
 // content files takes. Run offscreen: QT_QPA_PLATFORM=offscreen bench_viewing [RECORDS [views]]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -143,13 +144,31 @@ int main(int argc, char* argv[]) {
     QList<PRBlackBerryContactNode*> nameless;
     for (int i = 0; i < 4000; ++i)
         nameless << new PRBlackBerryContactNode;
-    report("4000 contacts without a name, twice into one folder (writeContactCards)", millisecondsOf([&] {
-               QTemporaryDir other;
-               for (int round = 0; round < 2; ++round) {
-                   BackupExport::ExportWriter writer(BackupExport::exportFolderFor(other.path()));
-                   BackupExport::writeContactCards(nameless, writer);
+    report("100000 equal names numbered (TakenNames, no disk)", millisecondsOf([&] {
+               BackupExport::TakenNames taken;
+               for (int i = 0; i < 100000; ++i)
+                   taken.claim(QStringLiteral("Unkown.vcf"));
+           }));
+    // The folder is removed outside the timing: only the writing is measured. The file system's own cost
+    // of as many files, written plainly, stands beside it (it varies with the machine's load).
+    QTemporaryDir plainFolder;
+    report("4000 files written plainly (the file system's own cost)", millisecondsOf([&] {
+               for (int i = 0; i < 4000; ++i) {
+                   QFile file(plainFolder.filePath(QString("Unkown_%1.vcf").arg(i)));
+                   if (file.open(QIODevice::WriteOnly))
+                       file.write(BackupExport::vCardText(*nameless.first()));
                }
            }));
+    QTemporaryDir namelessFolder;
+    BackupExport::ExportOptions cardsOnly;
+    cardsOnly.formats = BackupExport::FileFormat::VCard;
+    for (int round = 1; round <= 2; ++round) {
+        BackupExport::ExportWriter writer(BackupExport::exportFolderFor(namelessFolder.path()));
+        report(round == 1 ? "4000 contacts without a name (writeContactCards)"
+                          : "  the same again into the same folder (numbered beside them)",
+               millisecondsOf([&] { BackupExport::writeContactCards(nameless, writer, cardsOnly); }));
+        out << "files written: " << writer.written() << ", failed: " << writer.failures().size() << "\n";
+    }
     qDeleteAll(nameless);
     return 0;
 }
