@@ -25,6 +25,15 @@ void VCardBuilder::addStructured(const QByteArray& name, const QStringList& part
         m_text += foldContentLine(name + ':' + escaped.join(';').toUtf8());
 }
 
+void VCardBuilder::addList(const QByteArray& name, const QStringList& items) {
+    QStringList escaped;
+    for (const QString& item : items)
+        if (!item.trimmed().isEmpty())
+            escaped << escapeVCardValue(item.trimmed());
+    if (!escaped.isEmpty())
+        m_text += foldContentLine(name + ':' + escaped.join(',').toUtf8());
+}
+
 void VCardBuilder::addRaw(const QByteArray& name, const QByteArray& value) {
     if (!value.isEmpty())
         m_text += foldContentLine(name + ':' + value);

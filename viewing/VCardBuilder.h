@@ -17,6 +17,9 @@ class VCardBuilder {
     // A structured value (N, ADR, ORG): each part escaped, parts joined by ";". Left out when every part is
     // empty, unless required is set (N must be present even without a name).
     void addStructured(const QByteArray& name, const QStringList& parts, bool required = false);
+    // A list value (CATEGORIES): each item trimmed and escaped, items joined by ","; empty items are left
+    // out, and the property when no item is left.
+    void addList(const QByteArray& name, const QStringList& items);
     // A value that is already in its final form (a date, Base64); left out when empty.
     void addRaw(const QByteArray& name, const QByteArray& value);
 

@@ -238,6 +238,9 @@ def check_vcf(path, want):
         same(where, "NOTE", value_of(card, "note"), expected["note"])
         same(where, "URL", value_of(card, "url"), expected["url"])
         same(where, "BDAY", value_of(card, "bday"), expected["bday"])
+        if "categories" in expected:
+            got = card.contents.get("categories")
+            same(where, "CATEGORIES", got[0].value if got else [], expected["categories"])
         adr = card.contents.get("adr")
         got_adr = None
         if adr:

@@ -3,6 +3,7 @@
 // parser, vobject) field by field.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -292,6 +293,7 @@ void tst_ExportFormats::vCardReadsBackStrictly() {
         card.addText("TEL;TYPE=HOME,VOICE", QString());
         card.addStructured("ADR;TYPE=WORK", {QString(), QString(), text, "City", QString(), "12345", text});
         card.addText("NOTE", text);
+        card.addList("CATEGORIES", {" Friends ", "", text, "Work;Home"});
         card.addText("URL", QString());
         card.addRaw("BDAY", BackupExport::birthdayDate("05/01/1990").toLatin1());
         card.addRaw("PHOTO;ENCODING=b;TYPE=PNG", photo.toBase64());
@@ -308,6 +310,10 @@ void tst_ExportFormats::vCardReadsBackStrictly() {
                                "12345", QString(text).replace("\r\n", "\n").replace('\r', '\n')}},
             {"note", QString(text).replace("\r\n", "\n").replace('\r', '\n')},
             {"url", ""},
+            {"categories",
+             QJsonArray::fromStringList(QStringList{
+                 "Friends", QString(text).replace("\r\n", "\n").replace('\r', '\n').trimmed(), "Work;Home"}
+                                            .filter(QRegularExpression(".")))},
             {"bday", "1990-01-05"},
             {"photo",
              QJsonObject{
