@@ -1,6 +1,6 @@
 // Writes the seeds of the export fuzz target: the names and folders that broke exports before (a second
 // export over the first, climbing and refused names, names that differ in case only, links in the way,
-// a category folder that is a link, names like the listings').
+// a category folder that is a link, names like the listings', fields of the largest sizes).
 #include "tests/viewing/fuzz/ExportWriteInput.h"
 
 #include <QDir>
@@ -74,5 +74,10 @@ int main(int argc, char** argv) {
                      {1, 0, 4, "All contacts"},
                      {1, 0, 4, "Contacts.csv"},
                      {0, R::Large, 300, "big.bin"}});
+    // A 3 MB text once took the target past its time limit; a text field holds 64 KB at most.
+    ok &= writeSeed(out, "large-fields",
+                    {{1, quint8(R::Large | R::SecondRun), 47031 * 64, "Big note"},
+                     {3, R::Large, 65535 * 64, "big.mov"},
+                     {2, R::Large, 2000 * 64, "+1555"}});
     return ok ? 0 : 1;
 }

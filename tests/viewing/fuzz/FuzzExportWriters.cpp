@@ -29,7 +29,9 @@ QByteArray bytesOf(int index, quint32 size) {
     return bytes;
 }
 
+// A text field of a backup holds at most 65535 bytes (its length is 16-bit); raw data may be larger.
 QString textOf(int index, quint32 size) {
+    size = qMin<quint32>(size, 65535);
     static const QString pieces[] = {QStringLiteral("a,b;c"),
                                      QStringLiteral("\"q\""),
                                      QStringLiteral("\n"),
