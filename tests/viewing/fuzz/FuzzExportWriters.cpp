@@ -22,11 +22,13 @@
 
 namespace {
 
+// A record's data: a 251-byte pattern of its own, repeated (copied, not computed byte by byte, so that
+// megabytes of data cost the target no time of their own).
 QByteArray bytesOf(int index, quint32 size) {
-    QByteArray bytes(int(size), '\0');
-    for (quint32 i = 0; i < size; ++i)
-        bytes[int(i)] = char((i * 131 + quint32(index) * 29) & 0xff);
-    return bytes;
+    QByteArray pattern(251, '\0');
+    for (int i = 0; i < pattern.size(); ++i)
+        pattern[i] = char((i * 131 + index * 29) & 0xff);
+    return pattern.repeated(int(size / 251 + 1)).left(int(size));
 }
 
 // A text field of a backup holds at most 65535 bytes (its length is 16-bit); raw data may be larger.
