@@ -42,6 +42,9 @@ void Quorvane::SelectBlackBerryAction() {
     if (chosen.isEmpty())
         return;
     rememberFolder(QFileInfo(chosen).absolutePath());
+    // The last export's line belongs to the backup it came from.
+    ui.exportResultlab->clear();
+    ui.exportResultlab->setToolTip(QString());
 
     // Unique connections: a second opening must not deliver each record twice.
     connect(bbScanThread, &PRBBScanThread::singalProgress, this, &Quorvane::singalProgressHandle,
@@ -179,17 +182,14 @@ void Quorvane::ClickSaveAction() {
     rememberFolder(chosen);
     const BackupRecords records{*callLogList,  *contactList, *smsList,  *mmsList,  *noteList,
                                 *calendarList, *contentList, *mailList, *taskList, *bookmarkList};
-    const QString exportFolder = BackupExport::exportFolderFor(chosen);
-    const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
-    // A quiet note at the save button (no message box), so that files that could not be written do not
-    // pass for a finished export; it stays as the button's tool tip until the next export.
-    const QString note = tally.failed == 0
-                             ? tr("Export written to %1 (%2 files).").arg(exportFolder).arg(tally.written)
-                             : tr("Export incomplete: %1 files could not be written to %2.")
-                                   .arg(tally.failed)
-                                   .arg(exportFolder);
+    BackupExport::ExportWriter writer(BackupExport::exportFolderFor(chosen));
+    BackupExport::exportAll(records, writer);
+    // A line in the result frame (no message box) says where the files went, or why some are missing;
+    // it stays until the next export or opening.
+    const QString note = writer.summary();
+    ui.exportResultlab->setText(note);
+    ui.exportResultlab->setToolTip(note);
     ui.SaveButton->setToolTip(note);
-    QToolTip::showText(ui.SaveButton->mapToGlobal(QPoint(0, 0)), note, ui.SaveButton, QRect(), 10000);
 }
 
 void Quorvane::ClickCotentStoreAction() {

@@ -52,7 +52,7 @@ class PRBlackBerryContactNode {
     QString title = QStringLiteral("");
     // The picture to show, at most 512 pixels a side.
     QImage photo;
-    // The picture's bytes as stored (empty when they do not decode).
+    // The picture's bytes as the record stores them, so that an export can hand them on unchanged.
     QByteArray photoData;
     QString email = QStringLiteral("");
     QString phoneNumber = QStringLiteral("");

@@ -74,7 +74,8 @@ template <> const Category<PRBlackBerryCallNode>& category() {
          {"callType", jsonText<&N::callType>},
          {"duration", jsonText<&N::duration>},
          {"dateTime", jsonTime<&N::dateTime, true>}},
-        {{BackupExport::writeListing<N>, false}},
+        {{BackupExport::FileFormat::Text, nullptr, BackupExport::writeListing<N>},
+         {BackupExport::FileFormat::Csv, "Calls.csv", BackupExport::writeCsv<N>}},
     };
     return row;
 }
@@ -108,8 +109,25 @@ template <> const Category<PRBlackBerryContactNode>& category() {
          {"homePage", jsonText<&N::homePage>},
          {"note", jsonText<&N::note>},
          {"firstName", jsonText<&N::firstName>},
-         {"lastName", jsonText<&N::lastName>}},
-        {{BackupExport::writeContactCardSet, true}},
+         {"lastName", jsonText<&N::lastName>},
+         {"nickname", jsonText<&N::nickname>},
+         {"mobilePhone2", jsonText<&N::mobilePhone2>},
+         {"otherPhone", jsonText<&N::otherPhone>},
+         {"pager", jsonText<&N::pager>},
+         {"fax", jsonText<&N::fax>},
+         {"homeFax", jsonText<&N::homeFax>},
+         {"homeAddress1", jsonText<&N::homeAddress1>},
+         {"homeAddress2", jsonText<&N::homeAddress2>},
+         {"homeAddress3", jsonText<&N::homeAddress3>},
+         {"homeCity", jsonText<&N::homeCity>},
+         {"homeProvince", jsonText<&N::homeProvince>},
+         {"homePostalCode", jsonText<&N::homePostalCode>},
+         {"homeCountry", jsonText<&N::homeCountry>},
+         {"categories", jsonText<&N::categories>},
+         {"anniversary", jsonText<&N::anniversary>}},
+        {{BackupExport::FileFormat::VCard, "All contacts.vcf", BackupExport::writeAllContactCards},
+         {BackupExport::FileFormat::Csv, "Contacts.csv", BackupExport::writeCsv<N>},
+         {BackupExport::FileFormat::VCard, nullptr, BackupExport::writeContactCardSet}},
     };
     return row;
 }
@@ -138,7 +156,9 @@ template <> const Category<PRBlackBerrySMSMessageNode>& category() {
          {"serviceCentreDateTime", jsonTime<&N::serviceCentreDateTime, true>},
          {"status", jsonText<&N::status>},
          {"contactName", jsonText<&N::contactName>}},
-        {{BackupExport::writeListing<N>, false}},
+        {{BackupExport::FileFormat::Text, nullptr, BackupExport::writeListing<N>},
+         {BackupExport::FileFormat::Csv, "Messages.csv", BackupExport::writeCsv<N>},
+         {BackupExport::FileFormat::Xml, "Messages.xml", BackupExport::writeMessagesXml}},
     };
     return row;
 }
@@ -162,7 +182,9 @@ template <> const Category<PRBlackBerryMMSMessageNode>& category() {
          {"contentDataName", jsonText<&N::contentDataName>},
          {"contentType", jsonText<&N::contentType>},
          {"contentData", jsonBytes<&N::contentData>}},
-        {{BackupExport::writeMmsPartSet, true}, {BackupExport::writeListing<N>, false}},
+        {{BackupExport::FileFormat::Text, nullptr, BackupExport::writeListing<N>},
+         {BackupExport::FileFormat::Csv, "MMS.csv", BackupExport::writeCsv<N>},
+         {BackupExport::FileFormat::Raw, nullptr, BackupExport::writeMmsPartSet}},
     };
     return row;
 }
@@ -178,7 +200,8 @@ template <> const Category<PRBlackBerryNoteNode>& category() {
         "Note.txt",
         {{"Title: ", text<&N::title>}, {"Content: ", text<&N::content>}},
         {{"title", jsonText<&N::title>}, {"content", jsonText<&N::content>}},
-        {{BackupExport::writeListing<N>, false}},
+        {{BackupExport::FileFormat::Text, nullptr, BackupExport::writeListing<N>},
+         {BackupExport::FileFormat::Csv, "Notes.csv", BackupExport::writeCsv<N>}},
     };
     return row;
 }
@@ -207,7 +230,9 @@ template <> const Category<PRBlackBerryCalenderNode>& category() {
          {"end", jsonTime<&N::end, false>},
          {"allDay", jsonBoolean<&N::allDay>},
          {"location", jsonText<&N::location>}},
-        {{BackupExport::writeListing<N>, false}},
+        {{BackupExport::FileFormat::Text, nullptr, BackupExport::writeListing<N>},
+         {BackupExport::FileFormat::Csv, "Calendar.csv", BackupExport::writeCsv<N>},
+         {BackupExport::FileFormat::ICalendar, "Calendar.ics", BackupExport::writeCalendarIcs}},
     };
     return row;
 }
@@ -228,7 +253,7 @@ template <> const Category<PRBlackBerryContentNode>& category() {
          {"data", jsonBytes<&N::data>},
          {"fileSizeText", jsonText<&N::fileSizeText>},
          {"fileSize", jsonNumber<&N::fileSize>}},
-        {{BackupExport::writeContentStoreFileSet, true}},
+        {{BackupExport::FileFormat::Raw, nullptr, BackupExport::writeContentStoreFileSet}},
     };
     return row;
 }

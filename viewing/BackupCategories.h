@@ -7,7 +7,7 @@
 #pragma once
 
 #include "viewing/BackupRecords.h"
-#include "viewing/ExportTally.h"
+#include "viewing/ExportOptions.h"
 
 #include <QString>
 #include <QVariant>
@@ -18,6 +18,9 @@
 #include <utility>
 
 class JsonLineWriter;
+namespace BackupExport {
+class ExportWriter;
+}
 
 namespace BackupCategories {
 
@@ -58,11 +61,14 @@ template <typename Node> struct JsonMember {
     void (*write)(JsonLineWriter& json, const Node&);
 };
 
-// One way of writing a category's records into its export folder (a listing, vCards, raw files, ...).
+// One way of writing a category's records into its export folder (a listing, a CSV file, vCards, raw
+// files, ...), through the export's one writer. The formats of a row run in row order, so a file of the whole
+// list comes before the files named by records, which then cannot take its name.
 template <typename Node> struct ExportFormat {
-    BackupExport::WriteTally (*write)(const QList<Node*>& list, const QString& folder);
-    // One file per record (counted as failed, each, when the folder cannot be made) or one file in all.
-    bool filePerRecord;
+    BackupExport::FileFormat format; // which kind it is, for choosing kinds (raw files are always written)
+    const char* fileName;            // the file it writes, or null when each record names its own file
+    void (*write)(const QList<Node*>& list, BackupExport::ExportWriter& writer, const QString& folder,
+                  const char* fileName, const BackupExport::ExportOptions& options);
 };
 
 template <typename Node> struct Category {

@@ -1,10 +1,19 @@
 #include "viewing/BackupExport.h"
 
+#include "viewing/AndroidSmsXml.h"
+#include "viewing/CsvWriter.h"
+#include "viewing/ICalendarWriter.h"
+#include "viewing/JsonLineWriter.h"
+#include "viewing/VCardBuilder.h"
+
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -15,50 +24,94 @@ namespace BackupExport {
 
 namespace {
 
-// Room for "_NNNN" and ".vcf" below the usual 255-byte limit of a file name.
-constexpr int kMaxNameBytes = 200;
-const char* const kUnknownName = "Unkown";
-
-// name split into stem and extension (with its dot); a leading dot is no extension.
-void splitExtension(const QString& name, QString& stem, QString& extension) {
-    const int dot = name.lastIndexOf('.');
-    if (dot <= 0) {
-        stem = name;
-        extension.clear();
+// The picture of a vCard: the stored bytes when they are a picture type vCard readers know, else the
+// decoded picture as PNG (lossless), else none.
+void addPhoto(VCardBuilder& card, const PRBlackBerryContactNode& contact) {
+    const QByteArray type = imageType(contact.photoData);
+    if (!type.isEmpty()) {
+        card.addRaw("PHOTO;ENCODING=b;TYPE=" + type, contact.photoData.toBase64());
         return;
     }
-    stem = name.left(dot);
-    extension = name.mid(dot);
+    if (contact.photo.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (contact.photo.save(&buffer, "PNG"))
+        card.addRaw("PHOTO;ENCODING=b;TYPE=PNG", png.toBase64());
+}
+
+// The name a card is shown under: the contact's name, else what else identifies it.
+QString formattedName(const PRBlackBerryContactNode& contact) {
+    for (const QString& candidate : {contact.name, contact.company, contact.email, contact.mobilePhone,
+                                     contact.workPhone, contact.homePhone, contact.pinNumber}) {
+        if (!candidate.trimmed().isEmpty())
+            return candidate;
+    }
+    return QStringLiteral("Unkown");
+}
+
+// The app shows this text and does not read it back; it writes the phone's local time, in English.
+QString readableDate(const QDateTime& time) {
+    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy h:mm:ss AP"));
+}
+
+AndroidSms androidSms(const PRBlackBerrySMSMessageNode& node) {
+    AndroidSms sms;
+    sms.address = node.phoneNumber;
+    // The record's status says more than its direction (a draft, a message that could not be sent); a
+    // record without one is received or sent by its direction.
+    if (node.status == QLatin1String("received"))
+        sms.type = AndroidSms::Received;
+    else if (node.status == QLatin1String("sent"))
+        sms.type = AndroidSms::Sent;
+    else if (node.status == QLatin1String("draft"))
+        sms.type = AndroidSms::Draft;
+    else if (node.status == QLatin1String("failed"))
+        sms.type = AndroidSms::Failed;
+    else
+        sms.type = node.messageType == QLatin1String("outgoing") ? AndroidSms::Sent : AndroidSms::Received;
+    sms.body = node.content;
+    if (node.dateTime.isValid()) {
+        sms.date = node.dateTime.toMSecsSinceEpoch();
+        sms.readableDate = readableDate(node.dateTime);
+    }
+    sms.contactName = node.contactName;
+    return sms;
+}
+
+// A UID that is the same in every export of the same backup and differs between entries.
+QString eventUid(int index, const PRBlackBerryCalenderNode& node) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData((node.subject + QChar(0) + node.information).toUtf8());
+    return QStringLiteral("%1-%2@quorvane")
+        .arg(index + 1)
+        .arg(QString::fromLatin1(hash.result().toHex().left(16)));
 }
 
 } // namespace
 
-QString exportFolderFor(const QString& chosenFolder) {
-    return chosenFolder + "/Quorvane";
+bool parseFileFormats(const QString& list, FileFormats& formats, QString& unknown) {
+    static const QHash<QString, FileFormat> words{{"txt", FileFormat::Text},
+                                                  {"vcf", FileFormat::VCard},
+                                                  {"csv", FileFormat::Csv},
+                                                  {"ics", FileFormat::ICalendar},
+                                                  {"xml", FileFormat::Xml}};
+    FileFormats parsed;
+    for (const QString& word : list.split(',')) {
+        const auto found = words.find(word.trimmed().toLower());
+        if (found == words.end()) {
+            unknown = word;
+            return false;
+        }
+        parsed |= *found;
+    }
+    formats = parsed;
+    return true;
 }
 
-QString safeFileName(const QString& name) {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        const bool refused = u < 0x20 || u == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
-        safe += refused ? QChar('_') : c;
-    }
-    safe = safe.trimmed();
-    // Trailing dots and blanks are dropped by some file systems, which would merge two names.
-    while (!safe.isEmpty() && (safe.endsWith('.') || safe.endsWith(' ')))
-        safe.chop(1);
-    if (safe.toUtf8().size() > kMaxNameBytes) {
-        QString stem, extension;
-        splitExtension(safe, stem, extension);
-        if (extension.toUtf8().size() > kMaxNameBytes / 4)
-            extension.clear();
-        while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaxNameBytes)
-            stem.chop(stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-        safe = stem + extension;
-    }
-    return safe.isEmpty() ? QString::fromLatin1(kUnknownName) : safe;
+QString exportFolderFor(const QString& chosenFolder) {
+    return chosenFolder + "/Quorvane";
 }
 
 QString lastPathComponent(const QString& path) {
@@ -66,108 +119,149 @@ QString lastPathComponent(const QString& path) {
     return path.mid(separator + 1);
 }
 
-QString uniqueFileName(const QString& name, TakenNames& taken) {
-    QString candidate = name;
-    if (taken.names.contains(candidate.toLower())) {
-        QString stem, extension;
-        splitExtension(name, stem, extension);
-        int& next = taken.nextNumber[name.toLower()];
-        for (int n = qMax(next, 1);; ++n) {
-            candidate = stem + '_' + QString::number(n) + extension;
-            if (!taken.names.contains(candidate.toLower())) {
-                next = n + 1;
-                break;
-            }
-        }
-    }
-    taken.names.insert(candidate.toLower());
-    return candidate;
-}
-
-QString escapeVCardValue(const QString& value) {
-    QString escaped;
-    escaped.reserve(value.size() + 8);
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == '\\' || c == ',' || c == ';') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\r') {
-            // CR LF is one line break.
-            if (i + 1 < value.size() && value.at(i + 1) == '\n')
-                ++i;
-            escaped += "\\n";
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 QByteArray vCardText(const PRBlackBerryContactNode& contact) {
-    QString text = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-    text += "FN:" + escapeVCardValue(contact.name) + "\r\n";
-    // The structured name from the record's first and last name fields when it holds both; a lone name
-    // part stays the whole name, as it always was.
+    VCardBuilder card;
+    card.addText("FN", formattedName(contact));
+    // A record with a last name gives a structured name with the last name as family; a record whose name
+    // is one part keeps the whole name as the given name, which readers show as it is.
     if (!contact.lastName.isEmpty())
-        text +=
-            "N:" + escapeVCardValue(contact.lastName) + ';' + escapeVCardValue(contact.firstName) + ";;;\r\n";
+        card.addStructured("N", {contact.lastName, contact.firstName, QString(), QString(), QString()}, true);
     else
-        text += "N:" + escapeVCardValue(contact.name) + "\r\n";
-    text += "ORG:" + escapeVCardValue(contact.company) + "\r\n";
-    text += "EMAIL;INTERNET;HOME;PREF:" + escapeVCardValue(contact.email) + "\r\n";
-    text += "TEL;HOME;PREF:" + escapeVCardValue(contact.homePhone) + "\r\n";
-    text += "TEL;WORK;PREF:" + escapeVCardValue(contact.workPhone) + "\r\n";
-    text += "TEL;CELL;PREF:" + escapeVCardValue(contact.mobilePhone) + "\r\n";
-    text += "URL:" + escapeVCardValue(contact.homePage) + "\r\n";
-    // The further fields, each only when the record holds it.
-    const auto optional = [&text](const char* property, const QString& value) {
-        if (!value.trimmed().isEmpty())
-            text += QLatin1String(property) + escapeVCardValue(value) + "\r\n";
+        card.addStructured("N", {QString(), contact.name, QString(), QString(), QString()}, true);
+    card.addText("NICKNAME", contact.nickname);
+    card.addStructured("ORG", {contact.company});
+    card.addText("TITLE", contact.title);
+    card.addText("EMAIL;TYPE=INTERNET", contact.email);
+    // One number at most is the preferred one: the number the handset's record extended last.
+    bool prefGiven = false;
+    const auto tel = [&](const QByteArray& types, const QString& number) {
+        if (number.isEmpty())
+            return;
+        const bool pref = !prefGiven && number == contact.phoneNumber;
+        prefGiven = prefGiven || pref;
+        card.addText("TEL;TYPE=" + types + (pref ? ",PREF" : ""), number);
     };
-    optional("NICKNAME:", contact.nickname);
-    optional("TEL;CELL:", contact.mobilePhone2);
-    optional("TEL;VOICE:", contact.otherPhone);
-    optional("TEL;PAGER:", contact.pager);
-    optional("TEL;WORK;FAX:", contact.fax);
-    optional("TEL;HOME;FAX:", contact.homeFax);
-    QStringList street;
+    tel("CELL", contact.mobilePhone);
+    tel("WORK,VOICE", contact.workPhone);
+    tel("HOME,VOICE", contact.homePhone);
+    tel("CELL", contact.mobilePhone2);
+    tel("VOICE", contact.otherPhone);
+    tel("PAGER", contact.pager);
+    tel("WORK,FAX", contact.fax);
+    tel("HOME,FAX", contact.homeFax);
+    card.addText("X-BLACKBERRY-PIN", contact.pinNumber);
+    // Post office box; extended; street; city; province; postal code; country.
+    card.addStructured("ADR;TYPE=WORK", {QString(), QString(), contact.address, contact.address2,
+                                         contact.address3, contact.address5, contact.address4});
+    QStringList homeStreet;
     for (const QString& line : {contact.homeAddress1, contact.homeAddress2, contact.homeAddress3}) {
         if (!line.trimmed().isEmpty())
-            street << line;
+            homeStreet << line;
     }
-    const QStringList home{street.join(QStringLiteral(", ")), contact.homeCity, contact.homeProvince,
-                           contact.homePostalCode, contact.homeCountry};
-    if (!home.join(QString()).trimmed().isEmpty()) {
-        text += "ADR;HOME:;;";
-        for (int i = 0; i < home.size(); ++i)
-            text += escapeVCardValue(home.at(i)) + (i + 1 < home.size() ? ";" : "\r\n");
-    }
-    optional("CATEGORIES:", contact.categories);
-    optional("X-ANNIVERSARY:", contact.anniversary);
-    QByteArray bytes = text.toUtf8();
-    if (!contact.photo.isNull()) {
-        // A JPEG or PNG picture goes out as it was stored: the contact keeps only a small copy of a large
-        // one. Anything else is written from the picture shown.
-        const QByteArray& stored = contact.photoData;
-        if (stored.startsWith("\xFF\xD8\xFF")) {
-            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + stored.toBase64() + "\r\n";
-        } else if (stored.startsWith("\x89PNG\r\n\x1A\n")) {
-            bytes += "PHOTO;ENCODING=b;TYPE=PNG:" + stored.toBase64() + "\r\n";
-        } else {
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            contact.photo.save(&buffer, "JPEG", 90);
-            bytes += "PHOTO;ENCODING=b;TYPE=JPEG:" + jpeg.toBase64() + "\r\n";
-        }
-    }
-    // Every content line of a vCard ends with CRLF, the last one too.
-    bytes += "END:VCARD\r\n";
-    return bytes;
+    card.addStructured("ADR;TYPE=HOME",
+                       {QString(), QString(), homeStreet.join(QStringLiteral(", ")), contact.homeCity,
+                        contact.homeProvince, contact.homePostalCode, contact.homeCountry});
+    card.addRaw("BDAY", birthdayDate(contact.birthday).toLatin1());
+    // vCard 3.0 has no anniversary; X-ANNIVERSARY is the extension address books read.
+    const QString anniversary = birthdayDate(contact.anniversary);
+    if (!anniversary.isEmpty())
+        card.addRaw("X-ANNIVERSARY", anniversary.toLatin1());
+    else
+        card.addText("X-ANNIVERSARY", contact.anniversary);
+    card.addList("CATEGORIES", contact.categories.split(QLatin1Char(',')));
+    card.addText("URL", contact.homePage);
+    card.addText("NOTE", contact.note);
+    addPhoto(card, contact);
+    return card.finish();
 }
+
+QByteArray calendarIcs(const QList<PRBlackBerryCalenderNode*>& list, const QDateTime& stamp) {
+    ICalendarWriter ics(stamp);
+    for (int i = 0; i < list.size(); ++i) {
+        const PRBlackBerryCalenderNode& node = *list.at(i);
+        CalendarEvent event;
+        event.uid = eventUid(i, node);
+        event.summary = node.subject;
+        event.description = node.information;
+        event.start = node.start;
+        event.end = node.end;
+        event.allDay = node.allDay;
+        event.location = node.location;
+        ics.addEvent(event);
+    }
+    return ics.finish();
+}
+
+QByteArray messagesXml(const QList<PRBlackBerrySMSMessageNode*>& list) {
+    QList<AndroidSms> messages;
+    messages.reserve(list.size());
+    for (const PRBlackBerrySMSMessageNode* node : list)
+        messages << androidSms(*node);
+    return androidSmsXml(messages);
+}
+
+QString csvCell(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? QString::number(qint64(number))
+                                                : QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.contains("sha256"))
+            return QStringLiteral("%1 bytes sha256:%2")
+                .arg(csvCell(object.value("size")), object.value("sha256").toString());
+        if (object.contains("width"))
+            return csvCell(object.value("width")) + 'x' + csvCell(object.value("height"));
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+template <typename Node> QByteArray csvText(const QList<Node*>& list) {
+    const auto& members = BackupCategories::category<Node>().json;
+    QStringList header;
+    for (const auto& member : members)
+        header << QLatin1String(member.key);
+    CsvWriter csv(header);
+    for (const Node* node : list) {
+        // The record's JSON object as the dump writes it, read back member by member.
+        QByteArray line;
+        {
+            QBuffer buffer(&line);
+            buffer.open(QIODevice::WriteOnly);
+            JsonLineWriter json(&buffer);
+            json.beginObject();
+            for (const auto& member : members) {
+                json.key(member.key);
+                member.write(json, *node);
+            }
+            json.endObject();
+        }
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QStringList row;
+        for (const auto& member : members)
+            row << csvCell(object.value(QLatin1String(member.key)));
+        csv.addRow(row);
+    }
+    return csv.bytes();
+}
+template QByteArray csvText(const QList<PRBlackBerryCallNode*>&);
+template QByteArray csvText(const QList<PRBlackBerryContactNode*>&);
+template QByteArray csvText(const QList<PRBlackBerrySMSMessageNode*>&);
+template QByteArray csvText(const QList<PRBlackBerryMMSMessageNode*>&);
+template QByteArray csvText(const QList<PRBlackBerryNoteNode*>&);
+template QByteArray csvText(const QList<PRBlackBerryCalenderNode*>&);
+template QByteArray csvText(const QList<PRBlackBerryContentNode*>&);
 
 QByteArray messageListing(const QList<PRBlackBerrySMSMessageNode*>& list) {
     return listingText(list);
@@ -185,115 +279,92 @@ QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list) {
     return listingText(list);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+void writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                              const QString& folder, const char*, const ExportOptions&) {
+    for (const PRBlackBerryContentNode* node : list)
+        writer.write(folder, lastPathComponent(node->fileName), node->data);
 }
 
-QString makeCategoryFolder(const QString& exportFolder, const char* name) {
-    const QString folder = exportFolder + '/' + QLatin1String(name);
-    return QDir().mkpath(folder) ? folder : QString();
+void writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                         const QString& folder, const char*, const ExportOptions&) {
+    for (const PRBlackBerryContactNode* node : list)
+        writer.write(folder, safeFileName(node->name) + ".vcf", vCardText(*node));
 }
 
-WriteTally writeListingFile(const QByteArray& bytes, const QString& folder, const char* fileName) {
-    WriteTally tally;
-    if (writeWholeFile(folder + '/' + QLatin1String(fileName), bytes))
-        ++tally.written;
-    else
-        ++tally.failed;
-    return tally;
+void writeAllContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                          const QString& folder, const char* fileName, const ExportOptions&) {
+    QByteArray all;
+    for (const PRBlackBerryContactNode* node : list)
+        all += vCardText(*node);
+    writer.write(folder, QLatin1String(fileName), all);
 }
 
-WriteTally writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, const QString& folder) {
-    WriteTally tally;
-    TakenNames taken;
-    for (const PRBlackBerryContentNode* node : list) {
-        const QString name = uniqueFileName(safeFileName(lastPathComponent(node->fileName)), taken);
-        if (writeWholeFile(folder + '/' + name, node->data))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    return tally;
+void writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
+                     const QString& folder, const char*, const ExportOptions&) {
+    for (const PRBlackBerryMMSMessageNode* node : list)
+        writer.write(folder, node->contentDataName, node->contentData);
 }
 
-WriteTally writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, const QString& folder) {
-    WriteTally tally;
-    for (const PRBlackBerryContactNode* node : list) {
-        // An existing vCard is never overwritten: a second export adds numbered siblings.
-        const QString name = safeFileName(node->name);
-        QString path = folder + '/' + name + ".vcf";
-        for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-            path = folder + '/' + name + '_' + QString::number(n) + ".vcf";
-        if (writeWholeFile(path, vCardText(*node)))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    return tally;
+void writeMessagesXml(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions&) {
+    writer.write(folder, QLatin1String(fileName), messagesXml(list));
 }
 
-WriteTally writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& folder) {
-    WriteTally tally;
-    // The listing's own name is taken, so no content part can overwrite it.
-    TakenNames taken;
-    if (const char* listing = BackupCategories::category<PRBlackBerryMMSMessageNode>().listingFile)
-        taken.names.insert(QString::fromLatin1(listing).toLower());
-    for (const PRBlackBerryMMSMessageNode* node : list) {
-        const QString name = uniqueFileName(safeFileName(node->contentDataName), taken);
-        if (writeWholeFile(folder + '/' + name, node->contentData))
-            ++tally.written;
-        else
-            ++tally.failed;
-    }
-    return tally;
+void writeCalendarIcs(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions& options) {
+    writer.write(folder, QLatin1String(fileName), calendarIcs(list, options.stamp));
 }
 
-WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                            const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                       const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
+                         const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, ExportWriter& writer,
+                      const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeCallListing(const QList<PRBlackBerryCallNode*>& list, ExportWriter& writer,
+                      const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer,
+                          const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
-WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder) {
-    return writeCategory(list, exportFolder);
+void writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
+                     const ExportOptions& options) {
+    writeCategory(list, writer, options);
 }
 
-WriteTally exportAll(const BackupRecords& records, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
-    if (!QDir().mkpath(exportFolder)) {
-        ++tally.failed;
-        return tally;
-    }
-    std::vector<std::pair<int, std::function<WriteTally()>>> writers;
+void exportAll(const BackupRecords& records, ExportWriter& writer, const ExportOptions& options) {
+    if (writer.exportFolder().isEmpty())
+        return;
+    writer.makeFolder(QString());
+    std::vector<std::pair<int, std::function<void()>>> writers;
     BackupCategories::forEachCategory([&](const auto& row) {
-        writers.emplace_back(row.exportRank, [&records, &exportFolder, &row] {
-            return writeCategory(records.*(row.list), exportFolder);
+        writers.emplace_back(row.exportRank, [&records, &writer, &options, &row] {
+            writeCategory(records.*(row.list), writer, options);
         });
     });
     std::stable_sort(writers.begin(), writers.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& writer : writers)
-        tally += writer.second();
-    return tally;
+    for (const auto& write : writers)
+        write.second();
+}
+
+WriteTally exportAll(const BackupRecords& records, const QString& exportFolder,
+                     const ExportOptions& options) {
+    ExportWriter writer(exportFolder);
+    exportAll(records, writer, options);
+    return {writer.written(), int(writer.failures().size())};
 }
 
 } // namespace BackupExport

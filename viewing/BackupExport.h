@@ -1,56 +1,46 @@
-// Export of the seven record lists into a folder tree: vCards, UTF-8 text listings and raw files.
-// Plain functions, so that the window's save button, the command-line tool and the tests share them.
+// Export of the seven record lists into a folder tree: UTF-8 text listings, vCards (one per contact and one
+// with all of them), a CSV file per category, an iCalendar file, the Android SMS restore file and raw files.
+// What each category writes is the list of export formats in its row (BackupCategories.cpp); every file goes
+// through one ExportWriter. Plain functions, so that the window's save button, the command-line tool and the
+// tests share them.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include "viewing/BackupCategories.h"
 #include "viewing/BackupRecords.h"
+#include "viewing/ContentLines.h"
+#include "viewing/ExportOptions.h"
 #include "viewing/ExportTally.h"
+#include "viewing/ExportWriter.h"
 
 namespace BackupExport {
 
 // The export folder for the folder the user chose: chosen + "/Quorvane".
 QString exportFolderFor(const QString& chosenFolder);
 
-// A name from a backup reduced to one file name that stays inside its folder: separators, characters
-// that common file systems refuse and control characters become "_", trailing dots and blanks go,
-// over-long names are shortened, and an empty result becomes "Unkown".
-QString safeFileName(const QString& name);
-
 // The part of a content-store path after its last separator ("/" or "\").
 QString lastPathComponent(const QString& path);
-
-// The file names handed out in one folder (compared without regard to case, as some file systems do),
-// and per name the next number to try, so that thousands of records of one name cost one step each
-// rather than one step per sibling already numbered.
-struct TakenNames {
-    QSet<QString> names;
-    QHash<QString, int> nextNumber;
-};
-
-// name, or name with "_1", "_2", ... before its extension, whichever is not yet taken; the result is
-// added to taken.
-QString uniqueFileName(const QString& name, TakenNames& taken);
-
-// A vCard 3.0 value with backslash, comma, semicolon and line breaks escaped.
-QString escapeVCardValue(const QString& value);
 
 // One contact as a vCard 3.0 text in UTF-8.
 QByteArray vCardText(const PRBlackBerryContactNode& contact);
 
-// exportFolder + "/" + name, created with its parents; empty when it cannot be made.
-QString makeCategoryFolder(const QString& exportFolder, const char* name);
+// The iCalendar file and the SMS restore file as they are written.
+QByteArray calendarIcs(const QList<PRBlackBerryCalenderNode*>& list, const QDateTime& stamp);
+QByteArray messagesXml(const QList<PRBlackBerrySMSMessageNode*>& list);
 
-// The export formats the category rows name. Each writes into the category's folder, already made.
-WriteTally writeListingFile(const QByteArray& bytes, const QString& folder, const char* fileName);
-WriteTally writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, const QString& folder);
-WriteTally writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, const QString& folder);
-WriteTally writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& folder);
+// The text of one member of a record's JSON object as a CSV cell: strings as they are, numbers and
+// true/false as written, bytes as "<n> bytes sha256:<hex>", a picture as "<width>x<height>", null empty.
+QString csvCell(const QJsonValue& value);
+
+// A category's CSV file: one column per member of its row's JSON object, headed by the member's key, so a
+// member added to the row is a column too.
+template <typename Node> QByteArray csvText(const QList<Node*>& list);
 
 // A category's listing as it is written, in UTF-8: the items of its row, per record in list order.
 template <typename Node> QByteArray listingText(const QList<Node*>& list) {
@@ -66,28 +56,43 @@ template <typename Node> QByteArray listingText(const QList<Node*>& list) {
     }
     return text.toUtf8();
 }
-// The listing format of the category rows: listingText into the row's listing file.
-template <typename Node> WriteTally writeListing(const QList<Node*>& list, const QString& folder) {
-    return writeListingFile(listingText(list), folder, BackupCategories::category<Node>().listingFile);
-}
 
-// Creates the category's folder under exportFolder and runs the export formats of its row; returns at
-// once for an empty export folder.
-template <typename Node> WriteTally writeCategory(const QList<Node*>& list, const QString& exportFolder) {
-    WriteTally tally;
-    if (exportFolder.isEmpty())
-        return tally;
+// The export formats the category rows name. Each writes into the category's folder through writer.
+template <typename Node>
+void writeListing(const QList<Node*>& list, ExportWriter& writer, const QString& folder, const char*,
+                  const ExportOptions&) {
+    writer.write(folder, QLatin1String(BackupCategories::category<Node>().listingFile), listingText(list));
+}
+template <typename Node>
+void writeCsv(const QList<Node*>& list, ExportWriter& writer, const QString& folder, const char* fileName,
+              const ExportOptions&) {
+    writer.write(folder, QLatin1String(fileName), csvText(list));
+}
+void writeContentStoreFileSet(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                              const QString& folder, const char* fileName, const ExportOptions& options);
+void writeContactCardSet(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                         const QString& folder, const char* fileName, const ExportOptions& options);
+void writeAllContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                          const QString& folder, const char* fileName, const ExportOptions& options);
+void writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
+                     const QString& folder, const char* fileName, const ExportOptions& options);
+void writeMessagesXml(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions& options);
+void writeCalendarIcs(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer,
+                      const QString& folder, const char* fileName, const ExportOptions& options);
+
+// Makes the category's folder and runs the export formats of its row that options ask for; does nothing
+// when the writer has no export folder.
+template <typename Node>
+void writeCategory(const QList<Node*>& list, ExportWriter& writer, const ExportOptions& options) {
+    if (writer.exportFolder().isEmpty())
+        return;
     const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
-    const QString folder = makeCategoryFolder(exportFolder, row.exportFolder);
-    for (const auto& format : row.formats) {
-        if (folder.isEmpty())
-            tally.failed += format.filePerRecord ? list.size() : 1;
-        else
-            tally += format.write(list, folder);
-    }
-    if (folder.isEmpty())
-        tally.failed = qMax(tally.failed, 1);
-    return tally;
+    const QString folder = QLatin1String(row.exportFolder);
+    writer.makeFolder(folder);
+    for (const auto& format : row.formats)
+        if (options.wants(format.format))
+            format.write(list, writer, folder, format.fileName, options);
 }
 
 // The listings as they are written, in UTF-8.
@@ -97,21 +102,28 @@ QByteArray callListing(const QList<PRBlackBerryCallNode*>& list);
 QByteArray calendarListing(const QList<PRBlackBerryCalenderNode*>& list);
 QByteArray mmsListing(const QList<PRBlackBerryMMSMessageNode*>& list);
 
-// The seven writers (writeCategory for one list). Each returns at once for an empty export folder, else
-// creates its subfolder.
-WriteTally writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, const QString& exportFolder);
-WriteTally writeContactCards(const QList<PRBlackBerryContactNode*>& list, const QString& exportFolder);
-WriteTally writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, const QString& exportFolder);
-WriteTally writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, const QString& exportFolder);
-WriteTally writeCallListing(const QList<PRBlackBerryCallNode*>& list, const QString& exportFolder);
-WriteTally writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, const QString& exportFolder);
-WriteTally writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, const QString& exportFolder);
+// The seven writers (writeCategory for one list), each into its own category folder through writer.
+void writeContentStoreFiles(const QList<PRBlackBerryContentNode*>& list, ExportWriter& writer,
+                            const ExportOptions& options = {});
+void writeContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWriter& writer,
+                       const ExportOptions& options = {});
+void writeMessageListing(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,
+                         const ExportOptions& options = {});
+void writeNoteListing(const QList<PRBlackBerryNoteNode*>& list, ExportWriter& writer,
+                      const ExportOptions& options = {});
+void writeCallListing(const QList<PRBlackBerryCallNode*>& list, ExportWriter& writer,
+                      const ExportOptions& options = {});
+void writeCalendarListing(const QList<PRBlackBerryCalenderNode*>& list, ExportWriter& writer,
+                          const ExportOptions& options = {});
+void writeMmsListing(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
+                     const ExportOptions& options = {});
 
-// Creates exportFolder and writes every category, in the order of their rows' export ranks.
-WriteTally exportAll(const BackupRecords& records, const QString& exportFolder);
+// Makes the export folder and writes every category, in the order of their rows' export ranks; what was
+// written and what failed is in writer.
+void exportAll(const BackupRecords& records, ExportWriter& writer, const ExportOptions& options = {});
 
-// Writes bytes to path (created or truncated); false when the file cannot be opened or a write,
-// including the final flush, fails.
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// The same into exportFolder, counted.
+WriteTally exportAll(const BackupRecords& records, const QString& exportFolder,
+                     const ExportOptions& options = {});
 
 } // namespace BackupExport

@@ -1,10 +1,40 @@
 // The rows of the mail, task and bookmark categories; the other seven are in BackupCategories.cpp.
 #include "viewing/BackupCategories.h"
+#include "viewing/ExportWriter.h"
 
 #include "viewing/JsonLineWriter.h"
 #include "viewing/PimExport.h"
 
 #include <limits>
+
+namespace {
+
+using BackupExport::ExportOptions;
+using BackupExport::ExportWriter;
+using BackupExport::FileFormat;
+
+// The export formats of the three rows, written through the export's one writer. An empty list writes
+// no table, calendar or bookmark file, so a second export adds no empty siblings.
+void writeMailMessages(const QList<PRBlackBerryMailNode*>& list, ExportWriter& writer, const QString& folder,
+                       const char*, const ExportOptions&) {
+    for (const PRBlackBerryMailNode* mail : list)
+        writer.write(folder, PimExport::emlFileName(*mail), PimExport::emlText(*mail));
+}
+
+template <typename Node, QByteArray (*bytes)(const QList<Node*>&)>
+void writeTable(const QList<Node*>& list, ExportWriter& writer, const QString& folder, const char* fileName,
+                const ExportOptions&) {
+    if (!list.isEmpty())
+        writer.write(folder, QLatin1String(fileName), bytes(list));
+}
+
+void writeTaskCalendar(const QList<PRBlackBerryTaskNode*>& list, ExportWriter& writer, const QString& folder,
+                       const char* fileName, const ExportOptions& options) {
+    if (!list.isEmpty())
+        writer.write(folder, QLatin1String(fileName), PimExport::taskIcs(list, options.stamp));
+}
+
+} // namespace
 
 namespace BackupCategories {
 
@@ -85,7 +115,8 @@ template <> const Category<PRBlackBerryMailNode>& category() {
          {"attachments", jsonList<&N::attachments>},
          {"sent", jsonLocalTime<&N::sent>},
          {"received", jsonLocalTime<&N::received>}},
-        {{PimExport::writeMailMessageSet, true}, {PimExport::writeMailCsv, false}},
+        {{FileFormat::Raw, nullptr, writeMailMessages},
+         {FileFormat::Csv, "Mail.csv", writeTable<PRBlackBerryMailNode, PimExport::mailCsv>}},
     };
     return row;
 }
@@ -109,7 +140,8 @@ template <> const Category<PRBlackBerryTaskNode>& category() {
          {"status", jsonString<&N::status>},
          {"priority", jsonString<&N::priority>},
          {"categories", jsonString<&N::categories>}},
-        {{PimExport::writeTaskIcs, false}, {PimExport::writeTaskCsv, false}},
+        {{FileFormat::ICalendar, "Tasks.ics", writeTaskCalendar},
+         {FileFormat::Csv, "Tasks.csv", writeTable<PRBlackBerryTaskNode, PimExport::taskCsv>}},
     };
     return row;
 }
@@ -125,7 +157,8 @@ template <> const Category<PRBlackBerryBookmarkNode>& category() {
         nullptr,
         {},
         {{"name", jsonString<&N::name>}, {"url", jsonString<&N::url>}},
-        {{PimExport::writeBookmarkHtml, false}, {PimExport::writeBookmarkCsv, false}},
+        {{FileFormat::Raw, "Bookmarks.html", writeTable<PRBlackBerryBookmarkNode, PimExport::bookmarkHtml>},
+         {FileFormat::Csv, "Bookmarks.csv", writeTable<PRBlackBerryBookmarkNode, PimExport::bookmarkCsv>}},
     };
     return row;
 }

@@ -1,6 +1,8 @@
 #include "viewing/PimExport.h"
 
 #include "viewing/BackupExport.h"
+#include "viewing/ContentLines.h"
+#include "viewing/ExportWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -191,14 +193,14 @@ BackupExport::TakenNames namesIn(const QString& folder) {
     const QStringList entries =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
-        taken.names.insert(entry.toLower());
+        taken.insert(entry);
     return taken;
 }
 
 bool writeNewFileTaking(const QString& folder, const QString& name, const QByteArray& bytes,
                         BackupExport::TakenNames& taken) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString path = folder + '/' + BackupExport::uniqueFileName(name, taken);
+        const QString path = folder + '/' + taken.claim(name);
         QFile file(path);
         // NewOnly fails on any existing entry, a dangling link included: nothing is ever replaced.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

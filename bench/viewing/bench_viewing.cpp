@@ -3,6 +3,7 @@
 // content files takes. Run offscreen: QT_QPA_PLATFORM=offscreen bench_viewing [RECORDS [views]]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -123,22 +124,51 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const BackupRecords lists{*window.callLogList, *window.contactList,  *window.smsList,    *window.mmsList,
                               *window.noteList,    *window.calendarList, *window.contentList};
-    BackupExport::WriteTally tally;
-    report("export everything (exportAll)", millisecondsOf([&] {
-               tally = BackupExport::exportAll(lists, BackupExport::exportFolderFor(folder.path()));
-           }));
-    out << "files written: " << tally.written << ", failed: " << tally.failed << "\n";
+    BackupExport::ExportWriter all(BackupExport::exportFolderFor(folder.path()));
+    report("export everything (exportAll)", millisecondsOf([&] { BackupExport::exportAll(lists, all); }));
+    out << "files written: " << all.written() << ", failed: " << all.failures().size() << "\n";
     report("  of which vCards (writeContactCards, into a fresh folder)", millisecondsOf([&] {
                QTemporaryDir other;
-               BackupExport::writeContactCards(lists.contactList,
-                                               BackupExport::exportFolderFor(other.path()));
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(other.path()));
+               BackupExport::writeContactCards(lists.contactList, writer);
            }));
-    report("  of which content files (writeContentStoreFiles)", millisecondsOf([&] {
-               BackupExport::writeContentStoreFiles(lists.contentList,
-                                                    BackupExport::exportFolderFor(folder.path()));
+    report("  of which content files (writeContentStoreFiles, beside the first export)", millisecondsOf([&] {
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(folder.path()));
+               BackupExport::writeContentStoreFiles(lists.contentList, writer);
            }));
     report("  of which the message listing (writeMessageListing)", millisecondsOf([&] {
-               BackupExport::writeMessageListing(lists.smsList, BackupExport::exportFolderFor(folder.path()));
+               BackupExport::ExportWriter writer(BackupExport::exportFolderFor(folder.path()));
+               BackupExport::writeMessageListing(lists.smsList, writer);
            }));
+    // Equal names are numbered from a set of taken names, not one existence check per candidate.
+    QList<PRBlackBerryContactNode*> nameless;
+    for (int i = 0; i < 4000; ++i)
+        nameless << new PRBlackBerryContactNode;
+    report("100000 equal names numbered (TakenNames, no disk)", millisecondsOf([&] {
+               BackupExport::TakenNames taken;
+               for (int i = 0; i < 100000; ++i)
+                   taken.claim(QStringLiteral("Unkown.vcf"));
+           }));
+    // The folder is removed outside the timing: only the writing is measured. The file system's own cost
+    // of as many files, written plainly, stands beside it (it varies with the machine's load).
+    QTemporaryDir plainFolder;
+    report("4000 files written plainly (the file system's own cost)", millisecondsOf([&] {
+               for (int i = 0; i < 4000; ++i) {
+                   QFile file(plainFolder.filePath(QString("Unkown_%1.vcf").arg(i)));
+                   if (file.open(QIODevice::WriteOnly))
+                       file.write(BackupExport::vCardText(*nameless.first()));
+               }
+           }));
+    QTemporaryDir namelessFolder;
+    BackupExport::ExportOptions cardsOnly;
+    cardsOnly.formats = BackupExport::FileFormat::VCard;
+    for (int round = 1; round <= 2; ++round) {
+        BackupExport::ExportWriter writer(BackupExport::exportFolderFor(namelessFolder.path()));
+        report(round == 1 ? "4000 contacts without a name (writeContactCards)"
+                          : "  the same again into the same folder (numbered beside them)",
+               millisecondsOf([&] { BackupExport::writeContactCards(nameless, writer, cardsOnly); }));
+        out << "files written: " << writer.written() << ", failed: " << writer.failures().size() << "\n";
+    }
+    qDeleteAll(nameless);
     return 0;
 }

@@ -53,6 +53,7 @@ const ExpectedWidget kWidgets[] = {
     {"callButton", "QPushButton", "Resultframe", QRect(561, 10, 91, 65)},
     {"HomeButton", "QPushButton", "Resultframe", QRect(50, 570, 77, 26)},
     {"SaveButton", "QPushButton", "Resultframe", QRect(750, 560, 61, 26)},
+    {"exportResultlab", "QLabel", "Resultframe", QRect(140, 553, 600, 44)},
     {"ContactButton", "QPushButton", "Resultframe", QRect(106, 10, 91, 65)},
     {"ScanFrame", "QFrame", "Resultframe", QRect(0, 80, 850, 471)},
     {"progressBar", "QProgressBar", "ScanFrame", QRect(80, 10, 711, 12)},
@@ -585,6 +586,8 @@ void tst_Quorvane::labelFlags_data() {
     // Texts from a backup are shown as they stand, never as markup.
     for (const char* name : {"mailHeaderlab", "mailAttachmentlab", "taskDetaillab", "bookmarkDetaillab"})
         QTest::newRow(name) << true << int(Qt::PlainText) << leftTop;
+    // The export's line shows paths and the system's words as they are, never as markup.
+    QTest::newRow("exportResultlab") << true << int(Qt::PlainText) << plain;
     for (const char* name : {"label", "label_2", "label_4", "label_9", "label_16", "label_7", "label_13",
                              "label_15", "diskwelcomelab", "ContactNamelab", "ContentImage"})
         QTest::newRow(name) << false << int(Qt::AutoText) << plain;

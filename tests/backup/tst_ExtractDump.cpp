@@ -82,7 +82,9 @@ void TestExtractDump::wholeFile() {
     QCOMPARE(contact.value("photo").toObject().value("width").toInt(), 48);
     QCOMPARE(contact.value("photo").toObject().value("height").toInt(), 64);
     QCOMPARE(contact.value("note").toString(), QString("Met at the fair2009"));
-    QCOMPARE(contact.keys().size(), 21);
+    // The fields of real records (nickname, further numbers, home address, categories, anniversary) are
+    // members too, so that the CSV export has them as columns.
+    QCOMPARE(contact.keys().size(), 36);
     QVERIFY(object(run.lines.at(4)).value("photo").isNull());
     QCOMPARE(object(run.lines.at(4)).value("homePhone").toString(), QString("555 0102, 555 0101"));
     const QJsonObject call = object(run.lines.at(1));
@@ -199,10 +201,12 @@ void TestExtractDump::failures_data() {
                                   << QByteArray("quorvane-extract: cannot open /nonexistent/x.ipd\n");
     QTest::newRow("no backup named")
         << QStringList{"--dump"}
-        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR | "
+                      "quorvane-extract --format csv,ics,vcf,xml,txt BACKUP OUTDIR\n");
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate", "x"}
-        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR\n");
+        << QByteArray("usage: quorvane-extract --dump BACKUP | quorvane-extract BACKUP OUTDIR | "
+                      "quorvane-extract --format csv,ics,vcf,xml,txt BACKUP OUTDIR\n");
 }
 
 void TestExtractDump::failures() {

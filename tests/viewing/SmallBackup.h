@@ -25,7 +25,11 @@ QImage photo();
 // Files under the export folder ("<chosen>/Quorvane"), by path relative to it.
 QMap<QString, QByteArray> exportTree();
 
-// Every file under folder with its bytes, by path relative to folder.
+// Every file under folder with its bytes, by path relative to folder; the export time in an iCalendar
+// file (DTSTAMP) reads "(export time)".
 QMap<QString, QByteArray> treeOf(const QString& folder);
+
+// Which files are missing, differ (with both texts) or are not expected; empty when the trees are equal.
+QString treeDifference(const QMap<QString, QByteArray>& actual, const QMap<QString, QByteArray>& expected);
 
 } // namespace SmallBackup

@@ -13,7 +13,11 @@
 
 #include "SmallBackup.h"
 
+#include "ExportRoundTrip.h"
+#include "OwnedRecords.h"
+#include "tests/FileSizeLimit.h"
 #include "viewing/BackupExport.h"
+#include "viewing/ExportWriter.h"
 
 using namespace BackupExport;
 
@@ -50,43 +54,11 @@ QImage testPhoto(int width, int height) {
     return image;
 }
 
-// Owns the nodes of a BackupRecords built in a test.
-struct OwnedRecords {
-    BackupRecords records;
-    ~OwnedRecords() {
-        qDeleteAll(records.callLogList);
-        qDeleteAll(records.contactList);
-        qDeleteAll(records.smsList);
-        qDeleteAll(records.mmsList);
-        qDeleteAll(records.noteList);
-        qDeleteAll(records.calendarList);
-        qDeleteAll(records.contentList);
-    }
-    PRBlackBerryContactNode* contact(const QString& name) {
-        auto* node = new PRBlackBerryContactNode;
-        node->name = name;
-        records.contactList << node;
-        return node;
-    }
-    PRBlackBerryContentNode* content(const QString& fileName, const QByteArray& data) {
-        auto* node = new PRBlackBerryContentNode;
-        node->fileName = fileName;
-        node->data = data;
-        node->fileSize = data.size();
-        records.contentList << node;
-        return node;
-    }
-    PRBlackBerryMMSMessageNode* mms(const QString& name, const QByteArray& data) {
-        auto* node = new PRBlackBerryMMSMessageNode;
-        node->contentDataName = name;
-        node->contentData = data;
-        records.mmsList << node;
-        return node;
-    }
-};
-
-QString vcardCheckScript() {
-    return QStringLiteral(QUORVANE_VCARD_CHECK);
+// The listings and vCards alone: the files every export has written from the start.
+ExportOptions listingsAndCards() {
+    ExportOptions options;
+    options.formats = FileFormat::Text | FileFormat::VCard;
+    return options;
 }
 
 } // namespace
@@ -114,17 +86,16 @@ class tst_BackupExport : public QObject {
 void tst_BackupExport::emptyExportMakesFoldersAndEmptyListings() {
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    const WriteTally tally = exportAll(BackupRecords(), folder);
+    const WriteTally tally = exportAll(BackupRecords(), folder, listingsAndCards());
     QCOMPARE(tally.failed, 0);
-    QCOMPARE(tally.written, 5);
+    QCOMPARE(tally.written, 6);
     QCOMPARE(foldersOf(folder),
              (QStringList{"Bookmarks", "Calendar", "Call History", "Contact", "Content Store", "MMS Message",
                           "Mail", "Message", "Note", "Tasks"}));
-    const QMap<QString, QByteArray> expected{{"Message/Message.txt", ""},
-                                             {"Note/Note.txt", ""},
-                                             {"Call History/Call Histroy.txt", ""},
-                                             {"Calendar/Calendar.txt", ""},
-                                             {"MMS Message/MMS Message.txt", ""}};
+    const QMap<QString, QByteArray> expected{
+        {"Message/Message.txt", ""},           {"Note/Note.txt", ""},
+        {"Call History/Call Histroy.txt", ""}, {"Calendar/Calendar.txt", ""},
+        {"MMS Message/MMS Message.txt", ""},   {"Contact/All contacts.vcf", ""}};
     QCOMPARE(treeOf(folder), expected);
 }
 
@@ -168,26 +139,28 @@ void tst_BackupExport::exportTreeFileByFile() {
 
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    const WriteTally tally = exportAll(r, folder);
+    const WriteTally tally = exportAll(r, folder, listingsAndCards());
     QCOMPARE(tally.failed, 0);
 
+    // A picture without stored bytes of a type vCard readers know goes in as PNG.
     QByteArray zoePhoto;
     QBuffer buffer(&zoePhoto);
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(zoe->photo.save(&buffer, "JPEG", 90));
+    QVERIFY(zoe->photo.save(&buffer, "PNG"));
+    const QByteArray annCard =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:;Ann Lee;;;\r\nORG:Lee & Sons\r\n"
+        "EMAIL;TYPE=INTERNET:ann@example.org\r\nTEL;TYPE=CELL:+44 7700 900003\r\n"
+        "TEL;TYPE=WORK,VOICE,PREF:+44 20 7946 0002\r\nTEL;TYPE=HOME,VOICE:+44 20 7946 0001\r\n"
+        "URL:http://example.org/ann\r\nEND:VCARD\r\n";
+    const QByteArray zoeCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\n"
+                               "N:;Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m;;;\r\n" +
+                               foldContentLine("PHOTO;ENCODING=b;TYPE=PNG:" + zoePhoto.toBase64()) +
+                               "END:VCARD\r\n";
     const QMap<QString, QByteArray> expected{
         {"Content Store/IMG_0001.jpg", "image bytes"},
-        {"Contact/Ann Lee.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Ann Lee\r\nORG:Lee & Sons\r\n"
-         "EMAIL;INTERNET;HOME;PREF:ann@example.org\r\nTEL;HOME;PREF:+44 20 7946 0001\r\n"
-         "TEL;WORK;PREF:+44 20 7946 0002\r\nTEL;CELL;PREF:+44 7700 900003\r\n"
-         "URL:http://example.org/ann\r\nEND:VCARD\r\n"},
-        {QString::fromUtf8("Contact/Zoë Ångström.vcf"),
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:Zo\xc3\xab "
-         "\xc3\x85ngstr\xc3\xb6m\r\n"
-         "ORG:\r\nEMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\nURL:\r\n"
-         "PHOTO;ENCODING=b;TYPE=JPEG:" +
-             zoePhoto.toBase64() + "\r\nEND:VCARD\r\n"},
+        {"Contact/Ann Lee.vcf", annCard},
+        {QString::fromUtf8("Contact/Zoë Ångström.vcf"), zoeCard},
+        {"Contact/All contacts.vcf", annCard + zoeCard},
         {"Message/Message.txt",
          "Phone: +4915112345678  Type: Incoming  Content: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2"
          "\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd!\nSee you  Date:   \n\n"},
@@ -214,10 +187,16 @@ void tst_BackupExport::contactNamesCollideIntoNumberedSiblings() {
     owned.contact("Ann");
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).written, 2);
+    ExportOptions cardsOnly;
+    cardsOnly.formats = FileFormat::VCard;
+    for (int round = 0; round < 2; ++round) {
+        ExportWriter writer(folder);
+        writeContactCards(owned.records.contactList, writer, cardsOnly);
+        QCOMPARE(writer.written(), 3);
+    }
     QCOMPARE(QDir(folder + "/Contact").entryList(QDir::Files),
-             (QStringList{"Ann.vcf", "Ann_1.vcf", "Ann_2.vcf", "Ann_3.vcf"}));
+             (QStringList{"All contacts.vcf", "All contacts_1.vcf", "Ann.vcf", "Ann_1.vcf", "Ann_2.vcf",
+                          "Ann_3.vcf"}));
 }
 
 void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
@@ -241,9 +220,18 @@ void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
     QCOMPARE(tree.value("MMS Message/part_1"), QByteArray("two"));
     QCOMPARE(tree.value("MMS Message/MMS Message_1.txt"), QByteArray("not the listing"));
     QVERIFY(tree.value("MMS Message/MMS Message.txt").startsWith("Number: "));
-    // A second export into the same folder writes the same raw files again, no numbered extras.
-    QCOMPARE(exportAll(owned.records, folder).failed, 0);
-    QCOMPARE(treeOf(folder), tree);
+    // A second export into the same folder replaces nothing: every file of the first one stays as it was,
+    // and the second one's files stand beside them under numbered names.
+    const WriteTally second = exportAll(owned.records, folder);
+    QCOMPARE(second.failed, 0);
+    const QMap<QString, QByteArray> both = treeOf(folder);
+    for (auto it = tree.begin(); it != tree.end(); ++it)
+        QCOMPARE(both.value(it.key()), it.value());
+    QCOMPARE(both.size(), 2 * tree.size());
+    QCOMPARE(second.written, tree.size());
+    QCOMPARE(both.value("Content Store/x_3.jpg"), QByteArray("first"));
+    QCOMPARE(both.value("Message/Message_1.txt"), tree.value("Message/Message.txt"));
+    QCOMPARE(both.value("MMS Message/MMS Message_2.txt"), tree.value("MMS Message/MMS Message.txt"));
 }
 
 void tst_BackupExport::hostileNamesStayInsideTheirFolder_data() {
@@ -371,24 +359,23 @@ void tst_BackupExport::vCardHoldsNamePartsAndFurtherFields() {
     contact.categories = "Family";
     contact.anniversary = "2001-06-30";
     QCOMPARE(vCardText(contact),
-             QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lee Ann\r\nN:Lee\\; Jr;Ann;;;\r\nORG:\r\n"
-                        "EMAIL;INTERNET;HOME;PREF:\r\nTEL;HOME;PREF:\r\nTEL;WORK;PREF:\r\nTEL;CELL;PREF:\r\n"
-                        "URL:\r\nNICKNAME:Annie\r\nTEL;CELL:+44 7700 900999\r\nTEL;VOICE:555 1\r\n"
-                        "TEL;PAGER:555 2\r\nTEL;WORK;FAX:555 3\r\nTEL;HOME;FAX:555 4\r\n"
-                        "ADR;HOME:;;1 Road\\, Flat 2;Bath;;BA1;UK\r\nCATEGORIES:Family\r\n"
-                        "X-ANNIVERSARY:2001-06-30\r\nEND:VCARD\r\n"));
+             QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lee Ann\r\nN:Lee\\; Jr;Ann;;;\r\nNICKNAME:Annie\r\n"
+                        "TEL;TYPE=CELL:+44 7700 900999\r\nTEL;TYPE=VOICE:555 1\r\nTEL;TYPE=PAGER:555 2\r\n"
+                        "TEL;TYPE=WORK,FAX:555 3\r\nTEL;TYPE=HOME,FAX:555 4\r\n"
+                        "ADR;TYPE=HOME:;;1 Road\\, Flat 2;Bath;;BA1;UK\r\nX-ANNIVERSARY:2001-06-30\r\n"
+                        "CATEGORIES:Family\r\nEND:VCARD\r\n"));
 }
 
 // Numbered names go on from the last one handed out for their name, and never reuse one already taken
 // (case ignored), however the names were taken.
 void tst_BackupExport::uniqueFileNameSkipsEveryTakenNumber() {
     TakenNames taken;
-    taken.names.insert("a_2.txt");
+    taken.insert("a_2.txt");
     QStringList names;
     for (const char* name : {"a.txt", "A.TXT", "a.txt", "a.txt", "b", "b"})
-        names << uniqueFileName(name, taken);
+        names << taken.claim(name);
     QCOMPARE(names, (QStringList{"a.txt", "A_1.TXT", "a_3.txt", "a_4.txt", "b", "b_1"}));
-    QCOMPARE(uniqueFileName("a_3.txt", taken), QString("a_3_1.txt"));
+    QCOMPARE(taken.claim("a_3.txt"), QString("a_3_1.txt"));
 }
 
 // Listings carry the dates in local time with the offset from UTC, so they read the same anywhere.
@@ -442,46 +429,28 @@ void tst_BackupExport::vCardsParseWithEveryField() {
         c->mobilePhone = QString::fromUtf8(row.mobile);
         c->phoneNumber = c->workPhone;
         c->homePage = QString::fromUtf8(row.url);
-        if (row.photoWidth)
+        if (row.photoWidth) {
+            // One photo stored as JPEG (handed on as stored), one as BMP (handed on decoded, as PNG).
             c->photo = testPhoto(row.photoWidth, 48);
+            QBuffer buffer(&c->photoData);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(c->photo.save(&buffer, row.photoWidth == 64 ? "JPEG" : "BMP"));
+        }
     }
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    QCOMPARE(writeContactCards(owned.records.contactList, folder).failed, 0);
+    QCOMPARE(exportAll(owned.records, folder).failed, 0);
 
-    QJsonArray expected;
     for (const PRBlackBerryContactNode* c : owned.records.contactList) {
         // Each contact's file is the one its safe name gives (no two rows share a name).
         const QString file = folder + "/Contact/" + safeFileName(c->name) + ".vcf";
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        // vCard knows one kind of line break: CR LF in a field comes back as a line feed.
-        const auto text = [](QString value) { return QJsonValue(value.replace("\r\n", "\n")); };
-        QJsonObject o{{"file", file},
-                      {"fn", text(c->name)},
-                      {"org", text(c->company)},
-                      {"email", text(c->email)},
-                      {"home", text(c->homePhone)},
-                      {"work", text(c->workPhone)},
-                      {"cell", text(c->mobilePhone)},
-                      {"url", text(c->homePage)}};
-        o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
-        expected.append(o);
     }
-    QFile json(root.path() + "/expected.json");
-    QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(QJsonDocument(expected).toJson());
-    json.close();
-
-    QProcess python;
-    python.start("/usr/bin/python3", {vcardCheckScript(), json.fileName()});
-    QVERIFY(python.waitForFinished(60000));
-    const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
-    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());
+    const QString findings = exportRoundTripFindings(owned.records, folder);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
 void tst_BackupExport::writeFailuresAreCounted() {
-    if (!QFileInfo::exists("/dev/full"))
-        QSKIP("no /dev/full on this system");
     OwnedRecords owned;
     owned.content("photo.jpg", QByteArray(64 * 1024, 'x'));
     auto* sms = new PRBlackBerrySMSMessageNode;
@@ -489,24 +458,42 @@ void tst_BackupExport::writeFailuresAreCounted() {
     owned.records.smsList << sms;
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
-    // Files that lead to a device which refuses every write.
-    QVERIFY(QDir().mkpath(folder + "/Message"));
-    QVERIFY(QDir().mkpath(folder + "/Content Store"));
-    QVERIFY(QFile::link("/dev/full", folder + "/Message/Message.txt"));
-    QVERIFY(QFile::link("/dev/full", folder + "/Content Store/photo.jpg"));
-    QCOMPARE(writeMessageListing(owned.records.smsList, folder).failed, 1);
-    QCOMPARE(writeContentStoreFiles(owned.records.contentList, folder).failed, 1);
-    const WriteTally all = exportAll(owned.records, folder);
-    QCOMPARE(all.failed, 2);
-    QVERIFY(!writeWholeFile("/dev/full", "x"));
+    {
+        // Every file may hold 3 bytes: the photo and the listing fail, the empty listings are written.
+        FileSizeLimit limit(3);
+        QVERIFY(limit.active());
+        const WriteTally all = exportAll(owned.records, folder, listingsAndCards());
+        QCOMPARE(all.failed, 2);
+        QCOMPARE(all.written, 5);
+    }
+    // Nothing cut short is left behind.
+    QVERIFY(!QFileInfo::exists(folder + "/Content Store/photo.jpg"));
+    QVERIFY(!QFileInfo::exists(folder + "/Message/Message.txt"));
+    QCOMPARE(QFileInfo(folder + "/Note/Note.txt").size(), 0);
+
+    // A link to a device that refuses every write stands where the listing goes: it is left alone and the
+    // listing is written beside it.
+    QTemporaryDir linked;
+    const QString other = exportFolderFor(linked.path());
+    QVERIFY(QDir().mkpath(other + "/Message"));
+    QVERIFY(QFile::link("/dev/full", other + "/Message/Message.txt"));
+    ExportWriter writer(other);
+    writeMessageListing(owned.records.smsList, writer);
+    QCOMPARE(writer.failures().size(), 0);
+    QVERIFY(QFileInfo(other + "/Message/Message.txt").isSymLink());
+    QCOMPARE(QFileInfo(other + "/Message/Message_1.txt").size(),
+             qint64(strlen("Phone:   Type:   Content: hello  Date:   \n\n")));
+
     // A category folder that cannot be made (a file stands in its place) fails its writer.
-    QTemporaryDir other;
-    const QString blocked = exportFolderFor(other.path());
+    QTemporaryDir blockedRoot;
+    const QString blocked = exportFolderFor(blockedRoot.path());
     QVERIFY(QDir().mkpath(blocked));
     QFile blocker(blocked + "/Note");
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(writeNoteListing({}, blocked).failed, 1);
+    ExportWriter blockedWriter(blocked);
+    writeNoteListing({}, blockedWriter, listingsAndCards());
+    QCOMPARE(blockedWriter.failures().size(), 1);
 }
 
 void tst_BackupExport::emptyExportFolderWritesNothing() {
@@ -515,7 +502,10 @@ void tst_BackupExport::emptyExportFolderWritesNothing() {
     const WriteTally tally = exportAll(owned.records, QString());
     QCOMPARE(tally.written, 0);
     QCOMPARE(tally.failed, 0);
-    QCOMPARE(writeContactCards(owned.records.contactList, QString()).written, 0);
+    ExportWriter writer{QString()};
+    writeContactCards(owned.records.contactList, writer);
+    QCOMPARE(writer.written(), 0);
+    QCOMPARE(writer.failures().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupExport)

@@ -1,5 +1,5 @@
 // The committed demo backup: it is what the generator makes today, and reading and exporting it gives
-// every category and vCards that python3-vobject parses with the fields of the nodes.
+// every category, and files that real readers of their formats read back with every field of the nodes.
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ExportRoundTrip.h"
 #include "backup/IpdReader.h"
 #include "tools/demo/DemoHandset.h"
 #include "tools/extract/ExtractModes.h"
@@ -34,7 +35,7 @@ class tst_DemoBackup : public QObject {
   private slots:
     void committedFilesAreGenerated();
     void extractWritesEveryCategory();
-    void exportedVCardsMatchTheNodes();
+    void exportedFilesMatchTheNodes();
     void exportedMailParsesWithTheNodesFields();
 };
 
@@ -56,7 +57,12 @@ void tst_DemoBackup::extractWritesEveryCategory() {
                                     "Calendar: 8\nMMS Message: 3\nMail: 7\nTasks: 3\nBookmarks: 3\n"));
     // One message file per e-mail, PIN and saved e-mail, beside the mail table.
     QCOMPARE(QDir(root.filePath("Quorvane/Mail")).entryList(QDir::Files).size(), 7 + 1);
-    QCOMPARE(QDir(root.filePath("Quorvane/Contact")).entryList(QDir::Files).size(), 30);
+    // A card per contact and one with all of them.
+    QCOMPARE(QDir(root.filePath("Quorvane/Contact")).entryList({"*.vcf"}, QDir::Files).size(), 31);
+    for (const char* file : {"Contact/All contacts.vcf", "Contact/Contacts.csv", "Message/Messages.csv",
+                             "Message/Messages.xml", "Call History/Calls.csv", "Calendar/Calendar.csv",
+                             "Calendar/Calendar.ics", "Note/Notes.csv", "MMS Message/MMS.csv"})
+        QVERIFY2(QFileInfo(root.filePath("Quorvane/") + file).size() > 0, file);
     QCOMPARE(QDir(root.filePath("Quorvane/Content Store")).entryList(QDir::Files).size(), 8);
     // A picture sent by MMS comes back whole, not cut at its first zero byte.
     const QImage mmsPicture(root.filePath("Quorvane/MMS Message/harbour.jpg"));
@@ -64,44 +70,23 @@ void tst_DemoBackup::extractWritesEveryCategory() {
     QVERIFY(mmsPicture.width() > 100);
 }
 
-void tst_DemoBackup::exportedVCardsMatchTheNodes() {
+void tst_DemoBackup::exportedFilesMatchTheNodes() {
     BackupRecordCollector collector;
     Backup::IpdReader reader;
     QVERIFY(reader.scanBackupFile(samples() + "/demo.ipd", collector));
-    const QList<PRBlackBerryContactNode*>& contacts = collector.records().contactList;
-    QCOMPARE(contacts.size(), 30);
-    QTemporaryDir root;
-    const QString folder = BackupExport::exportFolderFor(root.path());
-    QCOMPARE(BackupExport::writeContactCards(contacts, folder).failed, 0);
-
-    QJsonArray expected;
+    const BackupRecords& records = collector.records();
+    QCOMPARE(records.contactList.size(), 30);
     int photos = 0;
-    for (const PRBlackBerryContactNode* c : contacts) {
-        QJsonObject o{{"file", folder + "/Contact/" + BackupExport::safeFileName(c->name) + ".vcf"},
-                      {"fn", c->name},
-                      {"org", c->company},
-                      {"email", c->email},
-                      {"home", c->homePhone},
-                      {"work", c->workPhone},
-                      {"cell", c->mobilePhone},
-                      {"url", c->homePage}};
-        // A record with first and last name fields gives a structured name with the last name as family.
-        if (!c->lastName.isEmpty())
-            o.insert("n", c->lastName);
-        o.insert("photo", c->photo.isNull() ? QJsonValue() : QJsonArray{c->photo.width(), c->photo.height()});
-        photos += c->photo.isNull() ? 0 : 1;
-        expected.append(o);
-    }
+    for (const PRBlackBerryContactNode* c : records.contactList)
+        photos += c->photoData.isEmpty() ? 0 : 1;
     QVERIFY(photos > 20);
-    QFile json(root.filePath("expected.json"));
-    QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(QJsonDocument(expected).toJson());
-    json.close();
-    QProcess python;
-    python.start("/usr/bin/python3", {QStringLiteral(QUORVANE_VCARD_CHECK), json.fileName()});
-    QVERIFY(python.waitForFinished(60000));
-    const QByteArray output = python.readAllStandardOutput() + python.readAllStandardError();
-    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, output.constData());
+    QTemporaryDir root;
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(runExtract({samples() + "/demo.ipd", root.path()}, out, err), 0);
+    const QString findings = exportRoundTripFindings(records, root.filePath("Quorvane"));
+    QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
 // Every exported message read back by Python's email package: From, To, Subject, Date and body as the node

@@ -13,6 +13,7 @@
 #include "app/Quorvane.h"
 #include "backup/PRBBScanThread.h"
 #include "backup/PRBlackBerryNoteNode.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/ImageCompare.h"
 #include "tools/demo/DialogDriver.h"
 #include "viewing/BackupOpening.h"
@@ -199,20 +200,60 @@ void tst_QuorvaneBackup::exportWritesTheTree() {
     QTemporaryDir chosen;
     acceptNextFileDialog(chosen.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
-    QCOMPARE(SmallBackup::treeOf(chosen.filePath("Quorvane")), SmallBackup::exportTree());
-    QCOMPARE(window.ui.SaveButton->toolTip(), QString("Export written to %1 (%2 files).")
-                                                  .arg(chosen.filePath("Quorvane"))
-                                                  .arg(SmallBackup::exportTree().size()));
+    const QString difference = SmallBackup::treeDifference(SmallBackup::treeOf(chosen.filePath("Quorvane")),
+                                                           SmallBackup::exportTree());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QString done = QString("Export written to %1 (%2 files).")
+                             .arg(chosen.filePath("Quorvane"))
+                             .arg(SmallBackup::exportTree().size());
+    QVERIFY(window.ui.exportResultlab->isVisible());
+    QCOMPARE(window.ui.exportResultlab->text(), done);
+    QCOMPARE(window.ui.SaveButton->toolTip(), done);
 
-    // An export whose memo listing lands on a device that refuses every write says so.
+    // Files that cannot be written are counted and removed, and the line names the reason.
+    const rlim_t limitBytes = 200;
+    const QMap<QString, QByteArray> tree = SmallBackup::exportTree();
+    QMap<QString, QByteArray> smallFiles;
+    for (auto it = tree.begin(); it != tree.end(); ++it)
+        if (it.value().size() <= int(limitBytes))
+            smallFiles.insert(it.key(), it.value());
+    QVERIFY(!smallFiles.isEmpty() && smallFiles.size() < tree.size());
+    const int failing = tree.size() - smallFiles.size();
     QTemporaryDir full;
-    QVERIFY(QDir().mkpath(full.filePath("Quorvane/Note")));
-    QVERIFY(QFile::link("/dev/full", full.filePath("Quorvane/Note/Note.txt")));
     acceptNextFileDialog(full.path());
+    {
+        FileSizeLimit limit(limitBytes);
+        QVERIFY(limit.active());
+        QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    }
+    const QString incomplete = window.ui.exportResultlab->text();
+    QVERIFY2(
+        incomplete.startsWith(QString("Export incomplete: %1 files could not be written to %2, %3 written. "
+                                      "First failure: ")
+                                  .arg(failing)
+                                  .arg(full.filePath("Quorvane"))
+                                  .arg(smallFiles.size())),
+        qPrintable(incomplete));
+    QVERIFY2(incomplete.endsWith("(File too large)."), qPrintable(incomplete));
+    QCOMPARE(SmallBackup::treeOf(full.filePath("Quorvane")), smallFiles);
+
+    // A folder that cannot be made: nothing was written, and the line says why.
+    QTemporaryDir denied;
+    QFile blocker(denied.filePath("Quorvane"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    acceptNextFileDialog(denied.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
-    QCOMPARE(
-        window.ui.SaveButton->toolTip(),
-        QString("Export incomplete: 1 files could not be written to %1.").arg(full.filePath("Quorvane")));
+    const QString nothing = window.ui.exportResultlab->text();
+    QVERIFY2(
+        nothing.startsWith(
+            QString("Nothing was exported: cannot make the folder %1 (").arg(denied.filePath("Quorvane"))),
+        qPrintable(nothing));
+
+    // Opening another backup clears the line.
+    openBackup(window, m_ipd);
+    QCOMPARE(window.ui.exportResultlab->text(), QString());
+    QVERIFY(window.bbScanThread->wait(10000));
 }
 
 void tst_QuorvaneBackup::openingFailuresSayWhat_data() {
@@ -344,11 +385,26 @@ void tst_QuorvaneBackup::failedOpeningLeavesNoStaleRecords() {
     QTemporaryDir chosen;
     acceptNextFileDialog(chosen.path());
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
-    // Whatever the export writes (empty listings at most) holds nothing of the first backup.
+    // Whatever the export writes (empty listings, CSV files of a header row, calendars and message lists
+    // without entries) holds nothing of the first backup.
     QDirIterator written(chosen.path(), QDir::Files, QDirIterator::Subdirectories);
     while (written.hasNext()) {
         written.next();
-        QVERIFY2(written.fileInfo().size() == 0, qPrintable(written.filePath()));
+        QFile file(written.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        const QString suffix = written.fileInfo().suffix();
+        bool holdsNoRecord = content.isEmpty();
+        if (suffix == "csv")
+            holdsNoRecord = content.startsWith("\xef\xbb\xbf") && content.count("\r\n") == 1 &&
+                            content.endsWith("\r\n") && !content.contains('"');
+        else if (suffix == "ics")
+            holdsNoRecord = !content.contains("BEGIN:VEVENT");
+        else if (suffix == "xml")
+            holdsNoRecord = content.contains("<smses count=\"0\"") && !content.contains("<sms ");
+        else if (suffix == "vcf")
+            holdsNoRecord = !content.contains("BEGIN:VCARD");
+        QVERIFY2(holdsNoRecord, qPrintable(written.filePath()));
     }
 }
 

@@ -1,9 +1,11 @@
 // quorvane-demo-tour BACKUP OUTDIR: opens BACKUP in the real window through its own dialog, shows every
-// category (clicking a row in each that has a detail pane), exports into OUTDIR/export and saves a
-// screenshot of each step as OUTDIR/NN-step.png. Run it under a display, e.g. xvfb-run.
+// category (clicking a row in each that has a detail pane), exports into OUTDIR/export, then into a folder
+// it may not write to, and saves a screenshot of each step as OUTDIR/NN-step.png. Run it under a display,
+// e.g. xvfb-run.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -117,6 +119,16 @@ int main(int argc, char* argv[]) {
     acceptNextFileDialog(folder + "/export");
     QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
     shoot(window, folder, "export-done");
-    out << window.ui.SaveButton->toolTip() << "\n";
+    out << window.ui.exportResultlab->text() << "\n";
+
+    // A folder the user may not write to (root may write anywhere: run the tour as an ordinary user).
+    const QString denied = folder + "/denied";
+    QDir().mkpath(denied);
+    QFile::setPermissions(denied, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    acceptNextFileDialog(denied);
+    QTest::mouseClick(window.ui.SaveButton, Qt::LeftButton);
+    shoot(window, folder, "export-denied");
+    out << window.ui.exportResultlab->text() << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "viewing/BackupExport.h"
 #include "viewing/BackupOpening.h"
 #include "viewing/BackupRecordCollector.h"
+#include "viewing/ContactNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +74,24 @@ QString temporaryFolderFailure(const QTemporaryDir& folder) {
         .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString());
 }
 
+int exportBackupFormats(const QStringList& arguments, QIODevice& out, QIODevice& err) {
+    BackupExport::ExportOptions options;
+    QString unknown;
+    if (!BackupExport::parseFileFormats(arguments.value(0), options.formats, unknown)) {
+        writeLine(err,
+                  QStringLiteral("quorvane-extract: unknown format \"%1\" (known: csv, ics, vcf, xml, txt)")
+                      .arg(unknown));
+        return 2;
+    }
+    return exportBackup(arguments.mid(1), out, err, options);
+}
+
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
+    return exportBackup(arguments, out, err, BackupExport::ExportOptions());
+}
+
+int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err,
+                 const BackupExport::ExportOptions& options) {
     const QString backup = arguments.value(0);
     const QString outFolder = arguments.value(1);
     QTemporaryDir unpackFolder;
@@ -92,8 +110,10 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
         return 2;
 
     const BackupRecords& records = collector.records();
-    const QString exportFolder = BackupExport::exportFolderFor(outFolder);
-    const BackupExport::WriteTally tally = BackupExport::exportAll(records, exportFolder);
+    // Messages and calls name their contact in the export as in the window.
+    resolveContactNames(records);
+    BackupExport::ExportWriter writer(BackupExport::exportFolderFor(outFolder));
+    BackupExport::exportAll(records, writer, options);
     // The export tree's folder names with their record counts, in the order the writers run.
     QMap<int, QString> lines;
     BackupCategories::forEachCategory([&](const auto& row) {
@@ -103,10 +123,8 @@ int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     });
     for (const QString& line : lines)
         writeLine(out, line);
-    if (tally.failed > 0) {
-        writeLine(err, QStringLiteral("quorvane-extract: %1 files could not be written under %2")
-                           .arg(tally.failed)
-                           .arg(exportFolder));
+    if (!writer.failures().isEmpty()) {
+        writeLine(err, QStringLiteral("quorvane-extract: ") + writer.summary());
         return 1;
     }
     return readCode;

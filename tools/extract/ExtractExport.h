@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "viewing/BackupExport.h"
+
 // What the reader is given for BACKUP.
 struct ReadableBackup {
     QString path;
@@ -38,3 +40,9 @@ QString temporaryFolderFailure(const QTemporaryDir& folder);
 // is written) or files could not be written, 2 (one line on err) when the backup cannot be opened or
 // unpacked or is no backup.
 int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err);
+int exportBackup(const QStringList& arguments, QIODevice& out, QIODevice& err,
+                 const BackupExport::ExportOptions& options);
+
+// --format LIST BACKUP OUTDIR: the same, with only the formats named in LIST ("csv,ics,vcf,xml,txt"; the
+// raw content-store files and MMS parts are always written). 2 (one line on err) for an unknown format.
+int exportBackupFormats(const QStringList& arguments, QIODevice& out, QIODevice& err);

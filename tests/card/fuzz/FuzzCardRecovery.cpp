@@ -5,6 +5,7 @@
 #include "card/CardRecovery.h"
 #include "card/RecoveryInterfaces.h"
 #include "card/ZDQuickScanFileNode.h"
+#include "tests/FolderSnapshot.h"
 #include "tests/card/fuzz/CardWriteInput.h"
 
 #include <QDir>
@@ -77,28 +78,6 @@ class FuzzScanner final : public IDiskScanner {
     }
 };
 
-[[noreturn]] void violation(const char* what, const QString& path) {
-    std::fprintf(stderr, "card writing: %s: %s\n", what, qPrintable(path));
-    std::abort();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file below dir (links included, never followed) with its bytes.
-QHash<QString, QByteArray> snapshot(const QString& dir) {
-    QHash<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path, it.fileInfo().isSymLink() ? QByteArray("<link>") : readAll(path));
-    }
-    return files;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -120,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             old.write("existing " + path.toUtf8());
     }
-    const QHash<QString, QByteArray> before = snapshot(scratch.path());
+    const QHash<QString, QByteArray> before = folderSnapshot(scratch.path());
 
     FuzzScanner scanner;
     std::vector<std::unique_ptr<FuzzFoundFile>> found;
@@ -132,19 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const CardRecoverySession::Outcome outcome = session.recover(&scanner, *node);
         const QString target = session.lastTarget();
         if (!target.isEmpty() && !target.startsWith(root + QLatin1Char('/')))
-            violation("target outside the folder", target);
+            fuzzViolation("card writing", "target outside the folder", target);
         if (outcome == CardRecoverySession::Written) {
             if (written.contains(target) || before.contains(target))
-                violation("target written twice", target);
+                fuzzViolation("card writing", "target written twice", target);
             written.insert(target, contentOf(i, node->size));
         } else if (outcome == CardRecoverySession::ReadFailed && QFileInfo::exists(target)) {
-            written.insert(target, readAll(target)); // the part that was read stays, untouched later
+            written.insert(target, readWholeFile(target)); // the part that was read stays, untouched later
         } else if (!target.isEmpty() && QFileInfo::exists(target)) {
-            violation("failed file left behind", target);
+            fuzzViolation("card writing", "failed file left behind", target);
         }
     }
 
-    const QHash<QString, QByteArray> after = snapshot(scratch.path());
+    const QHash<QString, QByteArray> after = folderSnapshot(scratch.path());
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath() + QLatin1Char('/');
     QHash<QString, QString> folded;
     for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
@@ -152,21 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto old = before.constFind(path);
         if (old != before.constEnd()) {
             if (old.value() != it.value())
-                violation("a file that was there changed", path);
+                fuzzViolation("card writing", "a file that was there changed", path);
             continue;
         }
         if (!QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot))
-            violation("file outside the folder", path);
+            fuzzViolation("card writing", "file outside the folder", path);
         if (QFileInfo(path).isSymLink())
-            violation("link created", path);
+            fuzzViolation("card writing", "link created", path);
         if (!written.contains(path))
-            violation("file the session did not report", path);
+            fuzzViolation("card writing", "file the session did not report", path);
         if (written.value(path) != it.value())
-            violation("file overwritten after it was written", path);
+            fuzzViolation("card writing", "file overwritten after it was written", path);
     }
     for (auto it = written.constBegin(); it != written.constEnd(); ++it)
         if (!after.contains(it.key()))
-            violation("written file missing", it.key());
+            fuzzViolation("card writing", "written file missing", it.key());
     // On FAT, exFAT and NTFS two names that differ in case only are one file.
     for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
         QString key = it.key().toCaseFolded();
@@ -174,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             key.chop(1);
         const auto twin = folded.constFind(key);
         if (twin != folded.constEnd() && !(before.contains(twin.value()) && before.contains(it.key())))
-            violation("two names that are one on FAT", it.key());
+            fuzzViolation("card writing", "two names that are one on FAT", it.key());
         folded.insert(key, it.key());
     }
     return 0;
