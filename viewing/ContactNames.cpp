@@ -8,7 +8,10 @@ QString digitsOf(const QString& number) {
     QString digits;
     digits.reserve(number.size());
     for (const QChar c : number) {
-        if (c.isDigit())
+        // ASCII digits without the Unicode tables: nearly every number is written with them.
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+        else if (c.unicode() >= 0x80 && c.isDigit())
             digits.append(QChar('0' + c.digitValue()));
     }
     return digits;
@@ -37,6 +40,9 @@ void ContactNames::add(const PRBlackBerryContactNode& contact) {
 }
 
 QString ContactNames::nameFor(const QString& number) const {
+    // A backup without an address book names nobody; no need to look at the number.
+    if (m_short.isEmpty() && m_long.isEmpty())
+        return QString("");
     const QString digits = digitsOf(number);
     if (digits.isEmpty())
         return QString("");

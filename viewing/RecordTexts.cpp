@@ -18,10 +18,59 @@ QString localTimeWithOffset(const QDateTime& time) {
            QString::asprintf(" %c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 
+namespace {
+
+// Writes value as width decimal digits ending just before end; returns where they start.
+char* putDigits(char* end, qint64 value, int width) {
+    for (int i = 0; i < width; ++i) {
+        *--end = char('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+
+} // namespace
+
 QString isoUtc(const QDateTime& time, bool milliseconds) {
     if (!time.isValid())
         return QString("");
-    return time.toUTC().toString(milliseconds ? Qt::ISODateWithMs : Qt::ISODate);
+    // The dump writes two of these per message; Qt's formatting goes through printf and the time zone
+    // code, which made it most of the dump's time. Days since 1970 to a civil date, proleptic Gregorian.
+    const qint64 ms = time.toMSecsSinceEpoch();
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    const qint64 msOfDay = ms - days * msPerDay;
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const qint64 day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    // Four-digit years only; anything else is left to Qt's own rules.
+    if (year < 0 || year > 9999)
+        return time.toUTC().toString(milliseconds ? Qt::ISODateWithMs : Qt::ISODate);
+    char text[24]; // "yyyy-MM-ddTHH:mm:ss.zzzZ"
+    char* end = text + (milliseconds ? 24 : 20);
+    *--end = 'Z';
+    if (milliseconds) {
+        end = putDigits(end, msOfDay % 1000, 3);
+        *--end = '.';
+    }
+    end = putDigits(end, msOfDay / 1000 % 60, 2);
+    *--end = ':';
+    end = putDigits(end, msOfDay / 60000 % 60, 2);
+    *--end = ':';
+    end = putDigits(end, msOfDay / 3600000, 2);
+    *--end = 'T';
+    end = putDigits(end, day, 2);
+    *--end = '-';
+    end = putDigits(end, month, 2);
+    *--end = '-';
+    putDigits(end, year, 4);
+    return QString::fromLatin1(text, milliseconds ? 24 : 20);
 }
 
 qint64 sortTime(const QDateTime& time) {
