@@ -38,30 +38,30 @@ QByteArray contentOf(int file, quint64 size) {
 
 class FuzzFoundFile final : public IFoundFile, public IFileReader {
   public:
-    FuzzFoundFile(int index, const CardWriteFile& spec) : m_index(index), m_spec(spec) {}
-    uint64_t GetSize() override { return m_spec.size; }
+    FuzzFoundFile(int index, const CardWriteFile& plan) : m_index(index), m_plan(plan) {}
+    uint64_t GetSize() override { return m_plan.size; }
     const char16_t* GetDescription() override { return u"fuzz"; }
     int GetPath(char16_t* buffer, uint32_t* length) override {
-        const uint32_t units = qMin<uint32_t>(uint32_t(m_spec.path.size()), *length - 1);
-        std::memcpy(buffer, m_spec.path.utf16(), units * sizeof(char16_t));
+        const uint32_t units = qMin<uint32_t>(uint32_t(m_plan.path.size()), *length - 1);
+        std::memcpy(buffer, m_plan.path.utf16(), units * sizeof(char16_t));
         buffer[units] = 0;
         return 0;
     }
     int Read(void* buffer, uint32_t length, uint64_t offset, uint32_t* bytesRead) override {
-        if ((m_spec.flags & CardWriteFile::FailReadHalf) && offset + length > m_spec.size / 2)
+        if ((m_plan.flags & CardWriteFile::FailReadHalf) && offset + length > m_plan.size / 2)
             return -1;
-        const quint64 end = qMin<quint64>(offset + length, m_spec.size);
+        const quint64 end = qMin<quint64>(offset + length, m_plan.size);
         auto* out = static_cast<char*>(buffer);
         for (quint64 at = offset; at < end; ++at)
             out[at - offset] = contentByte(m_index, at);
-        *bytesRead = uint32_t(end - offset) + ((m_spec.flags & CardWriteFile::ClaimsMore) ? 4096 : 0);
+        *bytesRead = uint32_t(end - offset) + ((m_plan.flags & CardWriteFile::ClaimsMore) ? 4096 : 0);
         return 0;
     }
-    bool failsOpen() const { return m_spec.flags & CardWriteFile::FailOpen; }
+    bool failsOpen() const { return m_plan.flags & CardWriteFile::FailOpen; }
 
   private:
     int m_index;
-    CardWriteFile m_spec;
+    CardWriteFile m_plan;
 };
 
 class FuzzScanner final : public IDiskScanner {
@@ -81,7 +81,7 @@ class FuzzScanner final : public IDiskScanner {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QList<CardWriteFile> specs =
+    const QList<CardWriteFile> plans =
         decodeCardWriteInput(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir().mkpath(root);
     // Beside the output folder: what a climbing path would hit.
     QFile::copy(QStringLiteral("/dev/null"), scratch.path() + QStringLiteral("/out/outside.jpg"));
-    for (const CardWriteFile& spec : specs) {
-        if (!(spec.flags & CardWriteFile::Existing))
+    for (const CardWriteFile& plan : plans) {
+        if (!(plan.flags & CardWriteFile::Existing))
             continue;
-        const QString path = ConfinedRecoveryPath(root, spec.path);
+        const QString path = ConfinedRecoveryPath(root, plan.path);
         QDir().mkpath(QFileInfo(path).path());
         QFile old(path);
         if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::unique_ptr<FuzzFoundFile>> found;
     CardRecoverySession session(root);
     QHash<QString, QByteArray> written;
-    for (int i = 0; i < specs.size(); ++i) {
-        found.push_back(std::make_unique<FuzzFoundFile>(i, specs[i]));
+    for (int i = 0; i < plans.size(); ++i) {
+        found.push_back(std::make_unique<FuzzFoundFile>(i, plans[i]));
         std::unique_ptr<ZDQuickScanFileNode> node(ZDQuickScanFileNode::fromFoundFile(found.back().get()));
         const CardRecoverySession::Outcome outcome = session.recover(&scanner, *node);
         const QString target = session.lastTarget();

@@ -131,7 +131,7 @@ void addRecord(BackupRecords& r, int index, const ExportWriteRecord& record) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QList<ExportWriteRecord> specs =
+    const QList<ExportWriteRecord> plans =
         decodeExportWriteInput(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -152,13 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     OwnedRecords owned;
     bool secondRun = false;
-    for (int i = 0; i < specs.size(); ++i) {
-        const ExportWriteRecord& spec = specs.at(i);
-        addRecord(owned.records, i, spec);
-        secondRun = secondRun || (spec.flags & ExportWriteRecord::SecondRun);
-        const QString target = wouldBe(spec, root);
+    for (int i = 0; i < plans.size(); ++i) {
+        const ExportWriteRecord& plan = plans.at(i);
+        addRecord(owned.records, i, plan);
+        secondRun = secondRun || (plan.flags & ExportWriteRecord::SecondRun);
+        const QString target = wouldBe(plan, root);
         const QString folder = QFileInfo(target).path();
-        if (spec.flags & ExportWriteRecord::FolderLink) {
+        if (plan.flags & ExportWriteRecord::FolderLink) {
             if (!QFileInfo::exists(folder))
                 QFile::link(outside, folder);
             continue;
@@ -166,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (QFileInfo(folder).isSymLink())
             continue;
         QDir().mkpath(folder);
-        if (spec.flags & ExportWriteRecord::LinkInWay) {
+        if (plan.flags & ExportWriteRecord::LinkInWay) {
             QFile::link(outside + QStringLiteral("/keep.txt"), target);
-        } else if (spec.flags & ExportWriteRecord::Existing) {
+        } else if (plan.flags & ExportWriteRecord::Existing) {
             QFile old(target);
             if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 old.write("existing " + target.toUtf8());
