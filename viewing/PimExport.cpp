@@ -2,7 +2,7 @@
 
 #include "viewing/BackupExport.h"
 #include "viewing/ContentLines.h"
-#include "viewing/ExportWriter.h"
+#include "viewing/CsvWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,8 +13,6 @@
 #include <QSet>
 
 namespace PimExport {
-
-using BackupExport::WriteTally;
 
 namespace {
 
@@ -123,25 +121,18 @@ QByteArray textPart(const char* subtype, const QString& text) {
     return part;
 }
 
-QString csvField(const QString& value) {
-    if (!value.contains(QRegularExpression(QStringLiteral("[\",\r\n]"))))
-        return value;
-    QString quoted = value;
-    return '"' + quoted.replace('"', QLatin1String("\"\"")) + '"';
-}
-
+// RFC 4180 lines without a byte-order mark, with the quoting every export table uses.
 QByteArray csvTable(const QStringList& header, const QVector<QStringList>& rows) {
-    QString out;
-    auto line = [&](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted.append(csvField(f));
-        out += quoted.join(',') + QLatin1String("\r\n");
+    QByteArray out;
+    const auto line = [&out](const QStringList& fields) {
+        for (int i = 0; i < fields.size(); ++i)
+            out += (i > 0 ? "," : "") + BackupExport::CsvWriter::field(fields.at(i));
+        out += "\r\n";
     };
     line(header);
     for (const QStringList& row : rows)
         line(row);
-    return out.toUtf8();
+    return out;
 }
 
 // A content line folded after every 75 octets, never inside a UTF-8 sequence.
@@ -179,43 +170,6 @@ int icsPriority(const QString& priority) {
     if (priority == QLatin1String("Low"))
         return 9;
     return priority.isEmpty() ? 0 : 5;
-}
-
-WriteTally tallyOf(bool written) {
-    WriteTally tally;
-    (written ? tally.written : tally.failed) += 1;
-    return tally;
-}
-
-// The lower-case names a folder already holds, so that a new file never takes one of them.
-BackupExport::TakenNames namesIn(const QString& folder) {
-    BackupExport::TakenNames taken;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        taken.insert(entry);
-    return taken;
-}
-
-bool writeNewFileTaking(const QString& folder, const QString& name, const QByteArray& bytes,
-                        BackupExport::TakenNames& taken) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString path = folder + '/' + taken.claim(name);
-        QFile file(path);
-        // NewOnly fails on any existing entry, a dangling link included: nothing is ever replaced.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists() || QFileInfo(path).isSymLink())
-                continue;
-            return false;
-        }
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        if (written && file.error() == QFileDevice::NoError)
-            return true;
-        file.remove();
-        return false;
-    }
-    return false;
 }
 
 } // namespace
@@ -356,50 +310,6 @@ QByteArray bookmarkHtml(const QList<PRBlackBerryBookmarkNode*>& list) {
     }
     out += QLatin1String("</DL><p>\n");
     return out.toUtf8();
-}
-
-bool writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes) {
-    BackupExport::TakenNames taken = namesIn(folder);
-    return writeNewFileTaking(folder, name, bytes, taken);
-}
-
-WriteTally writeMailMessageSet(const QList<PRBlackBerryMailNode*>& list, const QString& folder) {
-    WriteTally tally;
-    BackupExport::TakenNames taken = namesIn(folder);
-    for (const PRBlackBerryMailNode* mail : list)
-        tally += tallyOf(writeNewFileTaking(folder, emlFileName(*mail), emlText(*mail), taken));
-    return tally;
-}
-
-WriteTally writeMailCsv(const QList<PRBlackBerryMailNode*>& list, const QString& folder) {
-    if (list.isEmpty())
-        return WriteTally();
-    return tallyOf(writeNewFile(folder, QStringLiteral("Mail.csv"), mailCsv(list)));
-}
-
-WriteTally writeTaskIcs(const QList<PRBlackBerryTaskNode*>& list, const QString& folder) {
-    if (list.isEmpty())
-        return WriteTally();
-    return tallyOf(
-        writeNewFile(folder, QStringLiteral("Tasks.ics"), taskIcs(list, QDateTime::currentDateTimeUtc())));
-}
-
-WriteTally writeTaskCsv(const QList<PRBlackBerryTaskNode*>& list, const QString& folder) {
-    if (list.isEmpty())
-        return WriteTally();
-    return tallyOf(writeNewFile(folder, QStringLiteral("Tasks.csv"), taskCsv(list)));
-}
-
-WriteTally writeBookmarkHtml(const QList<PRBlackBerryBookmarkNode*>& list, const QString& folder) {
-    if (list.isEmpty())
-        return WriteTally();
-    return tallyOf(writeNewFile(folder, QStringLiteral("Bookmarks.html"), bookmarkHtml(list)));
-}
-
-WriteTally writeBookmarkCsv(const QList<PRBlackBerryBookmarkNode*>& list, const QString& folder) {
-    if (list.isEmpty())
-        return WriteTally();
-    return tallyOf(writeNewFile(folder, QStringLiteral("Bookmarks.csv"), bookmarkCsv(list)));
 }
 
 } // namespace PimExport

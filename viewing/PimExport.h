@@ -39,19 +39,4 @@ QByteArray taskIcs(const QList<PRBlackBerryTaskNode*>& list, const QDateTime& st
 // A Netscape bookmark file, which every browser imports.
 QByteArray bookmarkHtml(const QList<PRBlackBerryBookmarkNode*>& list);
 
-// Writes bytes into a new file of folder named name, or name with "_1", "_2", ... before its extension
-// when that is taken (case ignored); never replaces an existing file, and removes what it could not finish.
-bool writeNewFile(const QString& folder, const QString& name, const QByteArray& bytes);
-
-// The export formats of the category rows; each writes into the category's folder, already made. An
-// empty list writes no table, calendar or bookmark file: a second export then adds no empty siblings.
-BackupExport::WriteTally writeMailMessageSet(const QList<PRBlackBerryMailNode*>& list, const QString& folder);
-BackupExport::WriteTally writeMailCsv(const QList<PRBlackBerryMailNode*>& list, const QString& folder);
-BackupExport::WriteTally writeTaskIcs(const QList<PRBlackBerryTaskNode*>& list, const QString& folder);
-BackupExport::WriteTally writeTaskCsv(const QList<PRBlackBerryTaskNode*>& list, const QString& folder);
-BackupExport::WriteTally writeBookmarkHtml(const QList<PRBlackBerryBookmarkNode*>& list,
-                                           const QString& folder);
-BackupExport::WriteTally writeBookmarkCsv(const QList<PRBlackBerryBookmarkNode*>& list,
-                                          const QString& folder);
-
 } // namespace PimExport
