@@ -22,8 +22,6 @@ constexpr int kWordBytes = 45;
 constexpr int kMaxLineLength = 998;
 // RFC 5545 folds content lines longer than 75 octets.
 constexpr int kIcsLineOctets = 75;
-// A name collision is tried this many numbered names before the file counts as failed.
-constexpr int kNameAttempts = 10000;
 
 bool isPlainAscii(const QString& text) {
     for (const QChar c : text) {
