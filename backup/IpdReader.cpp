@@ -129,7 +129,7 @@ void IpdReader::decodeRecord(BackupDatabase database, const ByteCursor& file, qi
         handOver(decodeCallLogRecord(file, start, fieldBytes), &BackupRecordReceiver::callLogNode, receiver);
         break;
     case BackupDatabase::Contact:
-        handOver(decodeContactRecord(file, start, fieldBytes, m_decodePhotos),
+        handOver(decodeContactRecord(file, start, fieldBytes, m_contactPhotos),
                  &BackupRecordReceiver::contactNode, receiver);
         break;
     case BackupDatabase::Sms:

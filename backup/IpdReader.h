@@ -8,6 +8,7 @@
 #include "backup/BackupRecordReceiver.h"
 #include "backup/ByteCursor.h"
 #include "backup/PRBBDatabaseEntry.h"
+#include "backup/RecordDecoders.h"
 
 #include <QList>
 #include <QString>
@@ -69,9 +70,9 @@ class IpdReader {
 
     // Called now and then with an offset below which the read needs no more bytes.
     void setReleaseHook(std::function<void(qint64)> hook) { m_releaseHook = std::move(hook); }
-    // Whether contact photos are decoded (a reader after the numbers alone leaves them, the costliest
-    // part of a contact).
-    void setDecodePhotos(bool decode) { m_decodePhotos = decode; }
+    // How much of the contacts' photos is kept (a reader after the numbers alone leaves them, and one for
+    // an export keeps their bytes undecoded: decoding is the costliest part of a contact).
+    void setContactPhotos(ContactPhotos photos) { m_contactPhotos = photos; }
 
   private:
     // Decodes one record of a known database and hands on its node and progress value.
@@ -90,7 +91,7 @@ class IpdReader {
     qint64 m_releasedAt = 0;
     ReadOutcome m_outcome;
     std::function<void(qint64)> m_releaseHook;
-    bool m_decodePhotos = true;
+    ContactPhotos m_contactPhotos = ContactPhotos::Picture;
 };
 
 } // namespace Backup

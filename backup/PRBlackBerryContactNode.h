@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,9 @@ class PRBlackBerryContactNode {
     QImage photo;
     // The picture's bytes as the record stores them, so that an export can hand them on unchanged.
     QByteArray photoData;
+    // The size of the picture shown for the photo, read from its header; set even when the reader left
+    // the picture undecoded, invalid without a photo.
+    QSize photoSize;
     QString email = QStringLiteral("");
     QString phoneNumber = QStringLiteral("");
     QString workPhone = QStringLiteral("");

@@ -248,33 +248,54 @@ void appendChunk(QByteArray& data, const Field& f) {
 // A contact picture is a few hundred pixels a side. An image header that claims far more would make the
 // decoder allocate the whole picture up front, gigabytes from a field of at most 64 KB, so it is not decoded.
 // Only formats whose header states the size the decoder will allocate are read: an icon file, for one,
-// states the size of its directory entry while the PNG inside it may be of any size. The node keeps the
-// picture's bytes (for the export) and a picture small enough to show, not the whole decoded image.
-struct Photo {
-    QImage thumbnail;
-    QByteArray bytes;
-};
+// states the size of its directory entry while the PNG inside it may be of any size.
+// Returns the size of the picture shown for these bytes (at most MaxPhotoSide a side), or an invalid size.
+QSize shownPhotoSize(QImageReader& reader) {
+    static const QByteArray sizedFormats[] = {"png", "jpeg", "jpg", "bmp", "gif"};
+    if (std::find(std::begin(sizedFormats), std::end(sizedFormats), reader.format()) ==
+        std::end(sizedFormats))
+        return QSize();
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxPhotoPixels)
+        return QSize();
+    if (size.width() <= MaxPhotoSide && size.height() <= MaxPhotoSide)
+        return size;
+    return size.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
 
-Photo decodeContactPhoto(const QByteArray& bytes) {
+// The node keeps the picture's bytes (for the export) and, when asked, a picture small enough to show,
+// not the whole decoded image. A picture costs about as much to decode as its pixels, whatever its bytes:
+// a 1 MB backup of small, flat PNGs holds a second of decoding, which the export and the dump do not need.
+void keepContactPhoto(PRBlackBerryContactNode& node, const QByteArray& bytes, ContactPhotos photos) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    static const QByteArray sizedFormats[] = {"png", "jpeg", "jpg", "bmp", "gif"};
-    if (std::find(std::begin(sizedFormats), std::end(sizedFormats), format) == std::end(sizedFormats))
-        return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPhotoPixels)
-        return {};
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    // Nearest-pixel scaling: a smooth one of a 4096-pixel picture costs twenty times its decoding.
-    if (image.width() > MaxPhotoSide || image.height() > MaxPhotoSide)
-        image = image.scaled(MaxPhotoSide, MaxPhotoSide, Qt::KeepAspectRatio, Qt::FastTransformation);
-    return {image, bytes};
+    const QSize shown = shownPhotoSize(reader);
+    if (!shown.isValid())
+        return;
+    if (photos == ContactPhotos::Picture) {
+        QImage image = reader.read();
+        if (image.isNull())
+            return;
+        // Nearest-pixel scaling: a smooth one of a 4096-pixel picture costs twenty times its decoding.
+        if (image.size() != shown)
+            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        node.photo = image;
+    }
+    node.photoSize = shown;
+    node.photoData = bytes;
 }
+
+} // namespace
+
+QImage contactPicture(const QByteArray& bytes) {
+    PRBlackBerryContactNode node;
+    keepContactPhoto(node, bytes, ContactPhotos::Picture);
+    return node.photo;
+}
+
+namespace {
 
 // A time in milliseconds since 1970-01-01 UTC; invalid for 0 (not stored) and for times past the year 9999.
 QDateTime utcTime(qint64 milliseconds) {
@@ -363,7 +384,7 @@ PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, 
 }
 
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
-                                             bool decodePhoto) {
+                                             ContactPhotos photos) {
     auto node = std::make_unique<PRBlackBerryContactNode>();
     Parts name, work, home, mobile, address, mobile2, other, pager, fax, homeFax;
     const Parts* mainNumber = nullptr;
@@ -379,11 +400,8 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
     const auto apply = [&](const Field& f) -> qint64 {
         switch (f.is<ContactField>()) {
         case ContactField::Photo: {
-            if (!decodePhoto)
-                break;
-            Photo photo = decodeContactPhoto(f.raw());
-            node->photo = photo.thumbnail;
-            node->photoData = photo.bytes;
+            if (photos != ContactPhotos::Left)
+                keepContactPhoto(*node, f.raw(), photos);
             break;
         }
         case ContactField::Name: {
@@ -514,7 +532,7 @@ PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 star
 }
 
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {
-    return decodeContactRecord(file, start, fieldBytes, true);
+    return decodeContactRecord(file, start, fieldBytes, ContactPhotos::Picture);
 }
 
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes) {

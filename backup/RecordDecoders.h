@@ -7,6 +7,9 @@
 
 #include "backup/ByteCursor.h"
 
+#include <QByteArray>
+#include <QImage>
+
 class PRBlackBerryCallNode;
 class PRBlackBerryContactNode;
 class PRBlackBerrySMSMessageNode;
@@ -19,9 +22,15 @@ namespace Backup {
 
 PRBlackBerryCallNode* decodeCallLogRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
-// The same; decodePhoto false leaves the photo out (null picture, no bytes).
+// How much of a contact's photo a decoder keeps: nothing (a reader after the numbers alone), its bytes
+// and the size of its picture (a reader for an export or a dump, which hand the bytes on), or the picture
+// to show as well.
+enum class ContactPhotos { Left, Bytes, Picture };
 PRBlackBerryContactNode* decodeContactRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes,
-                                             bool decodePhoto);
+                                             ContactPhotos photos);
+// The picture shown for a photo's bytes, at most 512 pixels a side; null when they hold no picture that
+// may be decoded.
+QImage contactPicture(const QByteArray& bytes);
 PRBlackBerrySMSMessageNode* decodeSmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryMMSMessageNode* decodeMmsRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);
 PRBlackBerryNoteNode* decodeMemoRecord(const ByteCursor& file, qint64 start, qint64 fieldBytes);

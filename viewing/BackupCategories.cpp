@@ -93,7 +93,7 @@ template <> const Category<PRBlackBerryContactNode>& category() {
         {{"name", jsonText<&N::name>},
          {"company", jsonText<&N::company>},
          {"title", jsonText<&N::title>},
-         {"photo", jsonPicture<&N::photo>},
+         {"photo", jsonPicture<&N::photoSize>},
          {"email", jsonText<&N::email>},
          {"phoneNumber", jsonText<&N::phoneNumber>},
          {"workPhone", jsonText<&N::workPhone>},

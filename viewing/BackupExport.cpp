@@ -1,5 +1,6 @@
 #include "viewing/BackupExport.h"
 
+#include "backup/RecordDecoders.h"
 #include "viewing/AndroidSmsXml.h"
 #include "viewing/CsvWriter.h"
 #include "viewing/ICalendarWriter.h"
@@ -25,19 +26,20 @@ namespace BackupExport {
 namespace {
 
 // The picture of a vCard: the stored bytes when they are a picture type vCard readers know, else the
-// decoded picture as PNG (lossless), else none.
+// decoded picture as PNG (lossless), else none. A reader for the export keeps the bytes undecoded.
 void addPhoto(VCardBuilder& card, const PRBlackBerryContactNode& contact) {
     const QByteArray type = imageType(contact.photoData);
     if (!type.isEmpty()) {
         card.addRaw("PHOTO;ENCODING=b;TYPE=" + type, contact.photoData.toBase64());
         return;
     }
-    if (contact.photo.isNull())
+    const QImage picture = contact.photo.isNull() ? Backup::contactPicture(contact.photoData) : contact.photo;
+    if (picture.isNull())
         return;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (contact.photo.save(&buffer, "PNG"))
+    if (picture.save(&buffer, "PNG"))
         card.addRaw("PHOTO;ENCODING=b;TYPE=PNG", png.toBase64());
 }
 
@@ -301,8 +303,13 @@ void writeAllContactCards(const QList<PRBlackBerryContactNode*>& list, ExportWri
 
 void writeMmsPartSet(const QList<PRBlackBerryMMSMessageNode*>& list, ExportWriter& writer,
                      const QString& folder, const char*, const ExportOptions&) {
-    for (const PRBlackBerryMMSMessageNode* node : list)
-        writer.write(folder, node->contentDataName, node->contentData);
+    // A named part without bytes is written empty (the name is what the message held); one without a
+    // name and without bytes carries nothing, and a backup of many such tiny records would otherwise fill
+    // the folder with empty files.
+    for (const PRBlackBerryMMSMessageNode* node : list) {
+        if (!node->contentData.isEmpty() || !node->contentDataName.isEmpty())
+            writer.write(folder, node->contentDataName, node->contentData);
+    }
 }
 
 void writeMessagesXml(const QList<PRBlackBerrySMSMessageNode*>& list, ExportWriter& writer,

@@ -97,8 +97,8 @@ void JsonLineWriter::bytes(const QByteArray& value) {
     put("\"}");
 }
 
-void JsonLineWriter::picture(const QImage& value) {
-    if (value.isNull()) {
+void JsonLineWriter::picture(const QSize& value) {
+    if (!value.isValid()) {
         put("null");
         return;
     }

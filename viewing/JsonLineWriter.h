@@ -11,7 +11,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstring>
@@ -55,7 +55,7 @@ class JsonLineWriter {
     // {"size": N, "sha256": "..."}: the bytes are identified, not copied into the dump.
     void bytes(const QByteArray& value);
     // {"width": W, "height": H}, or null for a null picture.
-    void picture(const QImage& value);
+    void picture(const QSize& value);
     // Text that is already JSON.
     void raw(const char* json) { put(json); }
 

@@ -7,7 +7,8 @@
 // The files: one call-log record of 1 MB of one-letter name parts (each part used to rebuild the whole
 // name); 16-byte MMS records whose one field claims 64 KB (read on into the records that follow); a
 // "Memos" file of zero bytes (every 6 bytes an empty record); contacts whose photos claim 4096 x 4096
-// pixels; contacts whose photos are a PNG of 4100 x 4100 pixels inside an icon file.
+// pixels; contacts with small flat photos of 512 x 512 pixels (as costly to decode per byte); contacts whose
+// photos are a PNG of 4100 x 4100 pixels inside an icon file.
 #include "tools/ipdwriter/IpdWriter.h"
 
 #include <QBuffer>
@@ -76,7 +77,8 @@ Figures measure(const QString& program, const QStringList& arguments, const QStr
     process.waitForFinished(-1);
     QFile file(report);
     if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        // The last line: time puts "Command exited with non-zero status N" before it.
+        const QList<QByteArray> fields = file.readAll().trimmed().split('\n').last().simplified().split(' ');
         figures.seconds = fields.value(0).toDouble();
         figures.peakKilobytes = fields.value(1).toLong();
         figures.exitCode = fields.value(2).toInt();
@@ -96,10 +98,11 @@ int main(int argc, char** argv) {
         {"mms-overlong-fields.ipd", overlongMmsFields()},
         {"zero-filled-memos.ipd", zeroFilledMemos()},
         {"photos-4096.ipd", contactsWithPhotos(blankPngPicture(4096, 4096))},
+        {"photos-512.ipd", contactsWithPhotos(blankPngPicture(512, 512))},
         {"photos-in-icons.ipd", contactsWithPhotos(iconWrapped(blankPngPicture(4100, 4100)))},
     };
-    std::printf("%-26s %9s  %9s %10s  %9s %10s\n", "file", "size", "dump s", "dump MB", "export s",
-                "export MB");
+    std::printf("%-26s %9s  %9s %10s  %9s %10s  %s\n", "file", "size", "dump s", "dump MB", "export s",
+                "export MB", "exit codes");
     for (const auto& file : files) {
         const QString path = folder + "/" + file.first;
         if (!writeBytes(path, file.second)) {
@@ -111,10 +114,10 @@ int main(int argc, char** argv) {
         const QString out = folder + "/export-" + file.first;
         QDir(out).removeRecursively();
         const Figures exported = measure(extract, {path, out}, report);
-        std::printf("%-26s %8.2fM  %9.2f %10.1f  %9.2f %10.1f%s\n", qPrintable(file.first),
+        // 1 is a damaged backup read in part (the zero-filled file ends inside a record).
+        std::printf("%-26s %8.2fM  %9.2f %10.1f  %9.2f %10.1f  %d %d\n", qPrintable(file.first),
                     file.second.size() / double(Megabyte), dump.seconds, dump.peakKilobytes / 1024.0,
-                    exported.seconds, exported.peakKilobytes / 1024.0,
-                    dump.exitCode == 0 && exported.exitCode == 0 ? "" : "  (a run failed)");
+                    exported.seconds, exported.peakKilobytes / 1024.0, dump.exitCode, exported.exitCode);
     }
     return 0;
 }

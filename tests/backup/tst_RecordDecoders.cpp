@@ -258,7 +258,7 @@ void TestRecordDecoders::contactPhoto() {
     const QByteArray record = serializeFields({raw(77, pngPicture(12, 7)), text(8, "555")});
     const ByteCursor cursor(reinterpret_cast<const uchar*>(record.constData()), record.size());
     const std::unique_ptr<PRBlackBerryContactNode> numbersOnly(
-        decodeContactRecord(cursor, 0, record.size(), false));
+        decodeContactRecord(cursor, 0, record.size(), ContactPhotos::Left));
     QVERIFY(numbersOnly->getPhoto().isNull());
     QVERIFY(numbersOnly->getPhotoData().isEmpty());
     QCOMPARE(numbersOnly->getPhoneNumbers(), QStringList{"555"});
@@ -274,6 +274,18 @@ void TestRecordDecoders::contactPhoto() {
     QCOMPARE(
         decode(decodeContactRecord, serializeFields({raw(77, pngPicture(1000, 250))}))->getPhoto().size(),
         QSize(512, 128));
+    // A reader for an export keeps the bytes and the shown size without decoding; the picture decoded
+    // later from the bytes is the one the window's reader shows.
+    const QByteArray wide = serializeFields({raw(77, pngPicture(1000, 250))});
+    const ByteCursor wideCursor(reinterpret_cast<const uchar*>(wide.constData()), wide.size());
+    const std::unique_ptr<PRBlackBerryContactNode> undecoded(
+        decodeContactRecord(wideCursor, 0, wide.size(), ContactPhotos::Bytes));
+    QVERIFY(undecoded->getPhoto().isNull());
+    QCOMPARE(undecoded->photoSize, QSize(512, 128));
+    QCOMPARE(undecoded->getPhotoData(), pngPicture(1000, 250));
+    QCOMPARE(contactPicture(undecoded->getPhotoData()),
+             decode(decodeContactRecord, serializeFields({raw(77, pngPicture(1000, 250))}))->getPhoto());
+    QVERIFY(contactPicture(tooLarge).isNull());
 
     // The limit also holds for a PNG inside an icon file, whose directory claims 256 x 256 whatever the
     // PNG holds: a format whose header does not state the decoded size is not decoded at all.

@@ -140,8 +140,8 @@ QString smsType(const PRBlackBerrySMSMessageNode& m) {
 }
 
 // How a CSV cell shows a picture and a byte field.
-QString pictureText(const QImage& photo) {
-    return photo.isNull() ? QString() : QString("%1x%2").arg(photo.width()).arg(photo.height());
+QString pictureText(const QSize& photo) {
+    return photo.isValid() ? QString("%1x%2").arg(photo.width()).arg(photo.height()) : QString();
 }
 QString bytesText(const QByteArray& bytes) {
     return QString("%1 bytes sha256:%2")
@@ -194,15 +194,16 @@ QString exportRoundTripFindings(const BackupRecords& r, const QString& folder) {
                  "homeFax",      "homeAddress1",   "homeAddress2", "homeAddress3", "homeCity",
                  "homeProvince", "homePostalCode", "homeCountry",  "categories",   "anniversary"},
                 r.contactList, [](const PRBlackBerryContactNode& c) {
-                    return QStringList{c.name,         c.company,      c.title,        pictureText(c.photo),
-                                       c.email,        c.phoneNumber,  c.workPhone,    c.homePhone,
-                                       c.mobilePhone,  c.pinNumber,    c.address,      c.address2,
-                                       c.address3,     c.address4,     c.address5,     c.birthday,
-                                       c.homePage,     c.note,         c.firstName,    c.lastName,
-                                       c.nickname,     c.mobilePhone2, c.otherPhone,   c.pager,
-                                       c.fax,          c.homeFax,      c.homeAddress1, c.homeAddress2,
-                                       c.homeAddress3, c.homeCity,     c.homeProvince, c.homePostalCode,
-                                       c.homeCountry,  c.categories,   c.anniversary};
+                    return QStringList{
+                        c.name,         c.company,      c.title,        pictureText(c.photoSize),
+                        c.email,        c.phoneNumber,  c.workPhone,    c.homePhone,
+                        c.mobilePhone,  c.pinNumber,    c.address,      c.address2,
+                        c.address3,     c.address4,     c.address5,     c.birthday,
+                        c.homePage,     c.note,         c.firstName,    c.lastName,
+                        c.nickname,     c.mobilePhone2, c.otherPhone,   c.pager,
+                        c.fax,          c.homeFax,      c.homeAddress1, c.homeAddress2,
+                        c.homeAddress3, c.homeCity,     c.homeProvince, c.homePostalCode,
+                        c.homeCountry,  c.categories,   c.anniversary};
                 }));
 
     check("csv", "Message/Messages.csv",

@@ -208,6 +208,8 @@ void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
     owned.mms("part", "one");
     owned.mms("part", "two");
     owned.mms("MMS Message.txt", "not the listing");
+    // A part without a name and without bytes writes no file.
+    owned.mms("", "");
     QTemporaryDir root;
     const QString folder = exportFolderFor(root.path());
     QCOMPARE(exportAll(owned.records, folder).failed, 0);
@@ -220,6 +222,7 @@ void tst_BackupExport::rawFilesCollideIntoNumberedNames() {
     QCOMPARE(tree.value("MMS Message/part_1"), QByteArray("two"));
     QCOMPARE(tree.value("MMS Message/MMS Message_1.txt"), QByteArray("not the listing"));
     QVERIFY(tree.value("MMS Message/MMS Message.txt").startsWith("Number: "));
+    QVERIFY(!tree.contains("MMS Message/Unkown"));
     // A second export into the same folder replaces nothing: every file of the first one stays as it was,
     // and the second one's files stand beside them under numbered names.
     const WriteTally second = exportAll(owned.records, folder);
@@ -432,6 +435,7 @@ void tst_BackupExport::vCardsParseWithEveryField() {
         if (row.photoWidth) {
             // One photo stored as JPEG (handed on as stored), one as BMP (handed on decoded, as PNG).
             c->photo = testPhoto(row.photoWidth, 48);
+            c->photoSize = c->photo.size();
             QBuffer buffer(&c->photoData);
             buffer.open(QIODevice::WriteOnly);
             QVERIFY(c->photo.save(&buffer, row.photoWidth == 64 ? "JPEG" : "BMP"));

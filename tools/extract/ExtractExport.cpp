@@ -40,9 +40,9 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
 }
 
 Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& readable,
-                               Backup::BackupRecordReceiver& receiver, bool decodePhotos) {
+                               Backup::BackupRecordReceiver& receiver, Backup::ContactPhotos photos) {
     Backup::IpdReader reader;
-    reader.setDecodePhotos(decodePhotos);
+    reader.setContactPhotos(photos);
     if (readable.folderMode)
         reader.scanDatabaseFolder(readable.path, receiver);
     else

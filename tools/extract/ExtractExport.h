@@ -27,7 +27,8 @@ bool resolveBackup(const QString& backup, const QString& unpackFolder, ReadableB
 // Reads the backup with the receiver; the outcome names BACKUP rather than the unpacked file when the
 // problem lies in the file the user gave.
 Backup::ReadOutcome readBackup(const QString& backup, const ReadableBackup& readable,
-                               Backup::BackupRecordReceiver& receiver, bool decodePhotos = true);
+                               Backup::BackupRecordReceiver& receiver,
+                               Backup::ContactPhotos photos = Backup::ContactPhotos::Bytes);
 
 // The exit code of a read: 0 read whole, 1 read in part (a damaged backup), 2 nothing read.
 int exitCodeFor(const Backup::ReadOutcome& outcome);

@@ -95,7 +95,7 @@ int dumpBackup(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     // databases come in; that read decodes nothing else (not even photos), and the second read reports
     // how it went.
     ContactNumbersReceiver contacts;
-    readBackup(backup, readable, contacts, false);
+    readBackup(backup, readable, contacts, Backup::ContactPhotos::Left);
     JsonLinesReceiver receiver(out, contacts.names);
     const Backup::ReadOutcome outcome = readBackup(backup, readable, receiver);
     const int code = exitCodeFor(outcome);
