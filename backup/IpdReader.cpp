@@ -15,6 +15,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Backup {
@@ -228,6 +229,7 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
     m_position = NameTableOffset;
     // At most 0xFFFF entries of at least 2 bytes each; names past the end of the file read as empty.
     const int count = file.u16be(DatabaseCountOffset);
+    bool refusedAny = false;
     for (int i = 0; i < count; ++i) {
         // Past the end of the file every further entry is an empty name of length 0, which names none of
         // the seven databases, and no record can follow; a hostile count then costs no 65535 entries.
@@ -242,7 +244,9 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
         entry.name = readName(file, m_position, length);
         m_position += length;
         const BackupDatabase kind = backupDatabaseForName(entry.name);
-        m_databaseKinds.append(receiver.wantsDatabase(kind) ? kind : BackupDatabase::Unknown);
+        const bool wanted = receiver.wantsDatabase(kind);
+        refusedAny = refusedAny || (kind != BackupDatabase::Unknown && !wanted);
+        m_databaseKinds.append(wanted ? kind : BackupDatabase::Unknown);
         m_databaseTable.append(entry);
     }
     if (m_position > file.size() || file.ranOut()) {
@@ -250,6 +254,11 @@ void IpdReader::readWholeFile(const ByteCursor& file, BackupRecordReceiver& rece
         m_outcome.damagedAt = NameTableOffset;
         return;
     }
+    // A receiver that turned down every database the file holds (the dump's address-book pass over a
+    // file without one) has nothing to gain from a walk past every record.
+    if (refusedAny && std::all_of(m_databaseKinds.begin(), m_databaseKinds.end(),
+                                  [](BackupDatabase kind) { return kind == BackupDatabase::Unknown; }))
+        return;
     readRecords(file, BackupDatabase::Unknown, true, receiver);
 }
 

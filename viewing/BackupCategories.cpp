@@ -33,7 +33,12 @@ void jsonBoolean(JsonLineWriter& json, const typename MemberOf<decltype(Member)>
 // A time in UTC with a Z; messages and calls keep their milliseconds, calendar times are whole minutes.
 template <auto Member, bool Milliseconds>
 void jsonTime(JsonLineWriter& json, const typename MemberOf<decltype(Member)>::Class& node) {
-    json.string(RecordTexts::isoUtc(node.*Member, Milliseconds));
+    char text[24];
+    const int length = RecordTexts::isoUtcAscii(node.*Member, Milliseconds, text);
+    if (length >= 0)
+        json.asciiString(text, length);
+    else
+        json.string(RecordTexts::isoUtc(node.*Member, Milliseconds));
 }
 
 // Times in the views (local, to the minute) and in the listings (with the offset from UTC).

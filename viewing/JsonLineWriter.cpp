@@ -4,6 +4,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The ASCII characters a JSON string holds as they are: printable, and neither quote nor backslash.
@@ -13,6 +17,35 @@ constexpr auto PlainAscii = [] {
         plain[size_t(c)] = c != '"' && c != '\\';
     return plain;
 }();
+
+// Copies the plain ASCII characters at the start of units[0 .. size) as bytes to out and returns how many.
+// SSE2 is part of every x86-64 processor: eight characters are checked and narrowed at once, which is what
+// a dump of text messages spends most of its writing on.
+int copyPlainAscii(const ushort* units, int size, char* out) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i plainSpan = _mm_set1_epi16(0x7e - 0x20);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        // Outside 0x20..0x7e: the unsigned distance above 0x20 exceeds the span (saturating subtraction).
+        const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(chunk, space), plainSpan);
+        const __m128i escaped =
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, quote), _mm_cmpeq_epi16(chunk, backslash));
+        const __m128i plain = _mm_andnot_si128(escaped, _mm_cmpeq_epi16(outside, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(plain) != 0xffff)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chunk, chunk));
+    }
+#endif
+    while (i < size && units[i] < 0x80 && PlainAscii[units[i]]) {
+        out[i] = char(units[i]);
+        ++i;
+    }
+    return i;
+}
 
 } // namespace
 
@@ -40,8 +73,9 @@ void JsonLineWriter::appendEscaped(const QChar* chars, int size) {
     const ushort* const units = reinterpret_cast<const ushort*>(chars);
     for (int i = 0; i < size; ++i) {
         // Most texts are plain ASCII: those characters go out in a tight loop.
-        while (i < size && units[i] < 0x80 && PlainAscii[units[i]])
-            *out++ = char(units[i++]);
+        const int plain = copyPlainAscii(units + i, size - i, out);
+        i += plain;
+        out += plain;
         if (i == size)
             break;
         const char16_t u = units[i];

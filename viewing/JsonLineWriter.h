@@ -18,7 +18,9 @@
 
 class JsonLineWriter {
   public:
-    explicit JsonLineWriter(QIODevice* out) : m_out(out), m_buffer(FlushAt + 4096, Qt::Uninitialized) {}
+    explicit JsonLineWriter(QIODevice* out)
+        : m_out(out), m_buffer(FlushAt + 4096, Qt::Uninitialized), m_data(m_buffer.data()),
+          m_capacity(m_buffer.size()) {}
     ~JsonLineWriter() { flush(); }
     JsonLineWriter(const JsonLineWriter&) = delete;
     JsonLineWriter& operator=(const JsonLineWriter&) = delete;
@@ -45,10 +47,13 @@ class JsonLineWriter {
     // A string literal in UTF-8 with quotes, backslashes and control characters escaped.
     void string(const QString& text);
     // A string literal of a plain ASCII text of our own (a key, a category name): nothing to escape.
-    void asciiString(const char* text) {
-        put('"');
-        put(text);
-        put('"');
+    void asciiString(const char* text) { asciiString(text, int(std::strlen(text))); }
+    void asciiString(const char* text, int length) {
+        char* out = room(length + 2);
+        *out = '"';
+        std::memcpy(out + 1, text, size_t(length));
+        out[length + 1] = '"';
+        m_used += length + 2;
     }
     void number(qint64 value) { put(QByteArray::number(value)); }
     void boolean(bool value) { put(value ? "true" : "false"); }
@@ -58,16 +63,21 @@ class JsonLineWriter {
     void picture(const QSize& value);
     // Text that is already JSON.
     void raw(const char* json) { put(json); }
+    void raw(const QByteArray& json) { put(json); }
 
     // Hands the buffer to the device; false once any write failed.
     bool flush();
 
   private:
-    // Makes room for n more bytes and returns where they go.
+    // Makes room for n more bytes and returns where they go. The buffer's address and size are kept
+    // beside it: a dump puts a few dozen pieces per record, each of which would otherwise ask the array.
     char* room(int n) {
-        if (m_buffer.size() - m_used < n)
-            m_buffer.resize(qMax(m_buffer.size() * 2, m_used + n));
-        return m_buffer.data() + m_used;
+        if (m_capacity - m_used < n) {
+            m_buffer.resize(qMax(m_capacity * 2, m_used + n));
+            m_data = m_buffer.data();
+            m_capacity = m_buffer.size();
+        }
+        return m_data + m_used;
     }
     void put(char c) { *room(1) = c, ++m_used; }
     void put(const char* text, int n) {
@@ -84,6 +94,8 @@ class JsonLineWriter {
     QIODevice* m_out;
     // Bytes 0 .. m_used - 1 are waiting for the device; the rest is room.
     QByteArray m_buffer;
+    char* m_data;
+    int m_capacity;
     int m_used = 0;
     bool m_first = true;
     bool m_ok = true;

@@ -1,5 +1,6 @@
 #include "viewing/RecordTexts.h"
 
+#include <cstring>
 #include <limits>
 
 namespace RecordTexts {
@@ -31,15 +32,10 @@ char* putDigits(char* end, qint64 value, int width) {
 
 } // namespace
 
-QString isoUtc(const QDateTime& time, bool milliseconds) {
-    if (!time.isValid())
-        return QString("");
-    // The dump writes two of these per message; Qt's formatting goes through printf and the time zone
-    // code, which made it most of the dump's time. Days since 1970 to a civil date, proleptic Gregorian.
-    const qint64 ms = time.toMSecsSinceEpoch();
-    constexpr qint64 msPerDay = 86400000;
-    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
-    const qint64 msOfDay = ms - days * msPerDay;
+namespace {
+
+// "yyyy-MM-dd" of a day since 1970 (proleptic Gregorian); false for a year outside 0 to 9999.
+bool putCivilDate(qint64 days, char* text) {
     const qint64 z = days + 719468;
     const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
     const qint64 dayOfEra = z - era * 146097;
@@ -49,11 +45,42 @@ QString isoUtc(const QDateTime& time, bool milliseconds) {
     const qint64 day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const qint64 month = mp < 10 ? mp + 3 : mp - 9;
     const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    // Four-digit years only; anything else is left to Qt's own rules.
     if (year < 0 || year > 9999)
-        return time.toUTC().toString(milliseconds ? Qt::ISODateWithMs : Qt::ISODate);
-    char text[24]; // "yyyy-MM-ddTHH:mm:ss.zzzZ"
-    char* end = text + (milliseconds ? 24 : 20);
+        return false;
+    char* end = putDigits(text + 10, day, 2);
+    *--end = '-';
+    end = putDigits(end, month, 2);
+    *--end = '-';
+    putDigits(end, year, 4);
+    return true;
+}
+
+} // namespace
+
+int isoUtcAscii(const QDateTime& time, bool milliseconds, char* text) {
+    if (!time.isValid())
+        return 0;
+    // The dump writes two of these per message; Qt's formatting goes through printf and the time zone
+    // code, which made it most of the dump's time. Messages come mostly in time order, many on one day:
+    // the date of the last day asked for is kept.
+    struct LastDay {
+        qint64 days = std::numeric_limits<qint64>::min();
+        char date[10];
+        bool valid = false;
+    };
+    thread_local LastDay last;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    const int msOfDay = int(ms - days * msPerDay);
+    if (days != last.days) {
+        last.days = days;
+        last.valid = putCivilDate(days, last.date);
+    }
+    if (!last.valid)
+        return -1;
+    const int length = milliseconds ? 24 : 20; // "yyyy-MM-ddTHH:mm:ss.zzzZ"
+    char* end = text + length;
     *--end = 'Z';
     if (milliseconds) {
         end = putDigits(end, msOfDay % 1000, 3);
@@ -65,12 +92,17 @@ QString isoUtc(const QDateTime& time, bool milliseconds) {
     *--end = ':';
     end = putDigits(end, msOfDay / 3600000, 2);
     *--end = 'T';
-    end = putDigits(end, day, 2);
-    *--end = '-';
-    end = putDigits(end, month, 2);
-    *--end = '-';
-    putDigits(end, year, 4);
-    return QString::fromLatin1(text, milliseconds ? 24 : 20);
+    std::memcpy(text, last.date, sizeof last.date);
+    return length;
+}
+
+QString isoUtc(const QDateTime& time, bool milliseconds) {
+    char text[24];
+    const int length = isoUtcAscii(time, milliseconds, text);
+    // Four-digit years only; anything else is left to Qt's own rules.
+    if (length < 0)
+        return time.toUTC().toString(milliseconds ? Qt::ISODateWithMs : Qt::ISODate);
+    return QString::fromLatin1(text, length);
 }
 
 qint64 sortTime(const QDateTime& time) {

@@ -15,6 +15,9 @@ QString localTime(const QDateTime& time);
 QString localTimeWithOffset(const QDateTime& time);
 // ISO 8601 in UTC with a Z, with or without milliseconds (the JSON dump); empty for no time.
 QString isoUtc(const QDateTime& time, bool milliseconds);
+// The same in ASCII, written into text (room for 24 characters); returns the length written, 0 for no time,
+// and -1 for a year outside 0 to 9999 (which only isoUtc writes).
+int isoUtcAscii(const QDateTime& time, bool milliseconds, char* text);
 // Milliseconds since 1970 for sorting; no time sorts first.
 qint64 sortTime(const QDateTime& time);
 

@@ -47,8 +47,10 @@ class JsonLinesReceiver : public Backup::UniformRecordReceiver<JsonLinesReceiver
     template <typename Node> void node(Node* raw) {
         const std::unique_ptr<Node> node(raw);
         if constexpr (std::is_same_v<Node, PRBlackBerrySMSMessageNode> ||
-                      std::is_same_v<Node, PRBlackBerryCallNode>)
-            node->contactName = m_names.nameFor(node->phoneNumber);
+                      std::is_same_v<Node, PRBlackBerryCallNode>) {
+            if (!m_names.isEmpty())
+                node->contactName = m_names.nameFor(node->phoneNumber);
+        }
         writeNodeJson(m_json, *node);
         ++m_counts[BackupCategories::categoryIndex<Node>];
     }

@@ -9,15 +9,28 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes the node's line.
+#include <utility>
+#include <vector>
+
+// Writes the node's line. The text between the values ({"category": "sms", "content": ) is the same on
+// every line of a category; it is put together once.
 template <typename Node> void writeNodeJson(JsonLineWriter& json, const Node& node) {
-    const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
-    json.beginObject();
-    json.key("category");
-    json.asciiString(row.key);
-    for (const auto& member : row.json) {
-        json.key(member.key);
-        member.write(json, node);
+    struct Line {
+        QByteArray start;
+        std::vector<std::pair<QByteArray, void (*)(JsonLineWriter&, const Node&)>> members;
+    };
+    static const Line line = [] {
+        const BackupCategories::Category<Node>& row = BackupCategories::category<Node>();
+        Line made;
+        made.start = QByteArray("{\"category\": \"") + row.key + '"';
+        for (const auto& member : row.json)
+            made.members.emplace_back(QByteArray(", \"") + member.key + "\": ", member.write);
+        return made;
+    }();
+    json.raw(line.start);
+    for (const auto& [key, write] : line.members) {
+        json.raw(key);
+        write(json, node);
     }
     json.endObject();
 }
