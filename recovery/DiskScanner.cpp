@@ -7,6 +7,7 @@
 #include "recovery/FatChainRebuilder.h"
 #include "recovery/FatLayout.h"
 #include "recovery/FreeSpaceMap.h"
+#include "recovery/InOrderWork.h"
 #include "recovery/SharedClaims.h"
 #include "recovery/SignatureCarver.h"
 #include "recovery/TskVolume.h"
@@ -175,6 +176,10 @@ int DiskScanner::Scan(INotifySink* sink) {
         for (size_t i = 0; i < deleted.size(); ++i)
             if (standIn[i] != i)
                 alsoClaimedBy[standIn[i]].push_back(i);
+        // The files to report, with their bytes; their formats are checked on helper threads, ahead of
+        // the reporting, which goes in order.
+        std::vector<size_t> reported;
+        std::vector<PieceSource> contents;
         for (size_t i = 0; i < deleted.size(); ++i) {
             DeletedFile& d = deleted[i];
             if (skipped[i] || standIn[i] != i)
@@ -213,7 +218,17 @@ int DiskScanner::Scan(INotifySink* sink) {
             } else {
                 content = PieceSource(m_partition, d.size, std::move(d.pieces), std::move(d.inlineBytes));
             }
-            Verdict verdict = FileValidator::check(content, typeExtension(d.path));
+            reported.push_back(i);
+            contents.push_back(std::move(content));
+        }
+        InOrderWork<Verdict> checks(reported.size(), [&](size_t k) {
+            return FileValidator::check(contents[k], typeExtension(deleted[reported[k]].path));
+        });
+        for (size_t k = 0; k < reported.size(); ++k) {
+            const size_t i = reported[k];
+            const DeletedFile& d = deleted[i];
+            Verdict verdict = checks.take(k);
+            PieceSource content = std::move(contents[k]); // no helper reads it any more
             // A file that checks out (or cannot be checked) owns its bytes: carving leaves them.
             // A damaged one does not, so carving may still find what really lies there. Whole
             // sectors: carving looks at sector starts, and the rest of a file's last sector is its
@@ -228,9 +243,9 @@ int DiskScanner::Scan(INotifySink* sink) {
             std::u16string description = u"Deleted file";
             if (verdict.status == FileStatus::Damaged)
                 description += u", damaged: " + utf16(verdict.reason);
-            for (size_t k = 0; k < alsoClaimedBy[i].size(); ++k)
-                description += (k == 0 ? u", the same bytes also named " : u", ") +
-                               utf16(deleted[alsoClaimedBy[i][k]].path);
+            for (size_t n = 0; n < alsoClaimedBy[i].size(); ++n)
+                description += (n == 0 ? u", the same bytes also named " : u", ") +
+                               utf16(deleted[alsoClaimedBy[i][n]].path);
             FoundFile* file = keep(std::make_unique<FoundFile>(utf16(d.path), description, std::move(content),
                                                                std::move(verdict)));
             file->setTimes(d.times);

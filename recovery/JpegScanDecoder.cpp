@@ -30,9 +30,30 @@ class ScanBits {
     ScanBits(const JpegScanDecoder::Fetch& fetch, uint64_t start) : m_fetch(fetch), m_chunkStart(start) {}
 
     // More than 56 bits in the window afterwards (at least 32 when eight bytes came at once).
-    BitWindow refill(BitWindow w);
+    // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker): that path is
+    // kept small enough to be inlined into the decoding loop.
+    BitWindow refill(BitWindow w) {
+        if (m_end == End::None && m_n - m_i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, m_p + m_i, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+            const uint64_t inverted = ~word; // a 0xFF byte is a zero byte here
+            if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+                const int take = (64 - w.bits) / 8; // one to eight bytes
+                w.acc |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - w.bits - 8 * take);
+                m_i += size_t(take);
+                w.bits += 8 * take;
+                return w;
+            }
+        }
+        return refillByBytes(w);
+    }
     // Whether more bits were taken than the interval holds: some of the padding is gone.
-    bool overrun(const BitWindow& w) const { return w.bits < m_padding; }
+    bool overrun(BitWindow w) const {
+        return w.bits < m_padding;
+    }
     // Whether the interval is used up but for less than a byte of padding ones.
     bool onlyPaddingLeft(BitWindow w) {
         if (w.bits < 32)
@@ -43,9 +64,15 @@ class ScanBits {
         const int left = w.bits - m_padding;
         return left < 8 && (left == 0 || uint32_t(w.acc >> (64 - left)) == (1u << left) - 1);
     }
-    End end() const { return m_end; }
-    int restart() const { return m_restart; }
-    uint64_t markerAt() const { return m_markerAt; }
+    End end() const {
+        return m_end;
+    }
+    int restart() const {
+        return m_restart;
+    }
+    uint64_t markerAt() const {
+        return m_markerAt;
+    }
     // Goes on after a restart marker, with an empty window.
     void nextInterval() {
         m_end = End::None;
@@ -53,6 +80,8 @@ class ScanBits {
     }
 
   private:
+    // Byte by byte, stuffing and markers handled; kept out of the decoding loop.
+    __attribute__((noinline)) BitWindow refillByBytes(BitWindow w);
     bool have() {
         if (m_i < m_n)
             return true;
@@ -110,23 +139,7 @@ class ScanBits {
     int m_padding = 0; // bits of padding ones put in the window after the interval's end
 };
 
-BitWindow ScanBits::refill(BitWindow w) {
-    // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker).
-    if (m_end == End::None && m_n - m_i >= 8) {
-        uint64_t word;
-        std::memcpy(&word, m_p + m_i, 8);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        word = __builtin_bswap64(word);
-#endif
-        const uint64_t inverted = ~word; // a 0xFF byte is a zero byte here
-        if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-            const int take = (64 - w.bits) / 8; // one to eight bytes
-            w.acc |= (take == 8 ? word : word >> (64 - 8 * take)) << (64 - w.bits - 8 * take);
-            m_i += size_t(take);
-            w.bits += 8 * take;
-            return w;
-        }
-    }
+BitWindow ScanBits::refillByBytes(BitWindow w) {
     while (w.bits <= 56) {
         uint8_t b;
         if (m_i < m_n && m_p[m_i] != 0xFF && m_end == End::None) {
@@ -199,8 +212,9 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
                 const int l = t.fastLength[look];
                 const int rs = t.fastValue[look];
                 const int extra = tableClass == 0 ? rs : rs & 15;
-                t.fastTotal[look] = l && extra <= 16 && l + extra <= kFastBits ? uint8_t(l + extra) : 0;
-                t.fastAdvance[look] = (rs & 15) ? uint8_t((rs >> 4) + 1) : rs >> 4 == 15 ? 16 : 0;
+                const int total = l && extra <= 16 && l + extra <= kFastBits ? l + extra : 0;
+                const int advance = (rs & 15) ? (rs >> 4) + 1 : rs >> 4 == 15 ? 16 : 0;
+                t.fastStep[look] = total ? uint16_t(total << 8 | advance) : 0;
             }
             t.present = true;
             pos += 17 + size_t(total);
@@ -256,6 +270,21 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
     return true;
 }
 
+int JpegScanDecoder::symbolAt(const Table& t, uint64_t window) {
+    const uint32_t look = uint32_t(window >> (64 - kFastBits));
+    if (t.fastLength[look])
+        return t.fastValue[look] << 8 | t.fastLength[look];
+    const uint32_t code16 = uint32_t(window >> 48);
+    for (int l = kFastBits + 1; l <= 16; ++l) {
+        const int32_t code = int32_t(code16 >> (16 - l));
+        if (t.maxCode[size_t(l)] >= 0 && code <= t.maxCode[size_t(l)]) {
+            const int32_t index = t.valueIndex[size_t(l)] + code - t.minCode[size_t(l)];
+            return index >= 0 && size_t(index) < t.values.size() ? t.values[size_t(index)] << 8 | l : -1;
+        }
+    }
+    return -1; // no code of any length: not this table's data
+}
+
 bool JpegScanDecoder::canDecode() const {
     if (!m_sequentialHuffman || m_height == 0 || m_scan.empty() || m_spectralStart != 0 ||
         m_spectralEnd != 63)
@@ -307,34 +336,36 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                 m_components[size_t(m_scan[s].component)].h * m_components[size_t(m_scan[s].component)].v;
     }
     ScanBits bits(fetch, start);
-    BitWindow w;
+    // The window as two plain locals, so that the compiler keeps them in registers: held in a
+    // struct that the refill takes and gives back, they went through memory on every symbol.
+    uint64_t acc = 0;
+    int avail = 0;
+    const auto window = [&]() __attribute__((always_inline)) {
+        return BitWindow{acc, avail};
+    };
     // At least 32 bits are in the window after a peek; skips of up to 32 bits in all may follow
     // without another.
-    auto peek = [&](int n) {
-        if (w.bits < 32)
-            w = bits.refill(w);
-        return uint32_t(w.acc >> (64 - n));
-    };
-    auto skip = [&](int n) {
-        w.acc <<= n;
-        w.bits -= n;
-    };
-    auto decodeSymbol = [&](const Table& t) -> int {
-        const uint32_t look = peek(kFastBits);
-        if (t.fastLength[look]) {
-            skip(t.fastLength[look]);
-            return t.fastValue[look];
+    auto peek = [&](int n) __attribute__((always_inline)) {
+        if (avail < 32) {
+            const BitWindow refilled = bits.refill(window());
+            acc = refilled.acc;
+            avail = refilled.bits;
         }
-        const uint32_t code16 = peek(16);
-        for (int l = kFastBits + 1; l <= 16; ++l) {
-            const int32_t code = int32_t(code16 >> (16 - l));
-            if (t.maxCode[size_t(l)] >= 0 && code <= t.maxCode[size_t(l)]) {
-                skip(l);
-                const int32_t index = t.valueIndex[size_t(l)] + code - t.minCode[size_t(l)];
-                return index >= 0 && size_t(index) < t.values.size() ? t.values[size_t(index)] : -1;
-            }
-        }
-        return -1; // no code of any length: not this table's data
+        return uint32_t(acc >> (64 - n));
+    };
+    auto skip = [&](int n) __attribute__((always_inline)) {
+        acc <<= n;
+        avail -= n;
+    };
+    // The next symbol of table t, its code skipped; -1 when no code of t begins the window. A pure
+    // look-up of the window's value, so that acc and avail need no address.
+    auto decodeSymbol = [&](const Table& t) __attribute__((always_inline))->int {
+        peek(16);
+        const int coded = symbolAt(t, acc);
+        if (coded < 0)
+            return -1;
+        skip(coded & 0xff);
+        return coded >> 8;
     };
     // Each restart interval holds restartInterval MCUs, the last one the rest.
     const uint64_t perInterval = m_restartInterval ? uint64_t(m_restartInterval) : mcus;
@@ -348,10 +379,10 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
             for (size_t s = 0; s < m_scan.size(); ++s) {
                 const Table& dc = m_dc[m_scan[s].dc];
                 const Table& ac = m_ac[m_scan[s].ac];
+                const uint16_t* const acStep = ac.fastStep.data();
                 for (int b = 0; b < blocks[s]; ++b) {
-                    const uint32_t dcLook = peek(kFastBits);
-                    if (dc.fastTotal[dcLook]) {
-                        skip(dc.fastTotal[dcLook]);
+                    if (const uint32_t step = dc.fastStep[peek(kFastBits)]) {
+                        skip(int(step >> 8));
                     } else {
                         const int t = decodeSymbol(dc);
                         if (t < 0 || t > 16)
@@ -360,10 +391,9 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                     }
                     int k = 1;
                     while (k < 64) {
-                        const uint32_t look = peek(kFastBits);
-                        if (ac.fastTotal[look]) {
-                            skip(ac.fastTotal[look]);
-                            const int advance = ac.fastAdvance[look];
+                        if (const uint32_t step = acStep[peek(kFastBits)]) {
+                            skip(int(step >> 8));
+                            const int advance = int(step & 0xff);
                             if (advance == 0)
                                 break; // end of block
                             k += advance;
@@ -388,13 +418,13 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                         skip(bitsOf);
                         ++k;
                     }
-                    if (k > 64 || bits.overrun(w))
+                    if (k > 64 || bits.overrun(window()))
                         return false;
                 }
             }
         }
         // What is left of the interval is padding: less than a byte, all ones.
-        if (!bits.onlyPaddingLeft(w))
+        if (!bits.onlyPaddingLeft(window()))
             return false;
         if (m == mcus)
             break;
@@ -403,7 +433,8 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
             return false;
         expectedRestart = (expectedRestart + 1) & 7;
         bits.nextInterval();
-        w = BitWindow();
+        acc = 0;
+        avail = 0;
     }
     if (wanted == Ending::Bytes)
         return bits.end() == ScanBits::End::Bytes;

@@ -45,12 +45,14 @@ class JpegScanDecoder {
         // and value.
         std::array<uint8_t, 2048> fastLength{};
         std::array<uint8_t, 2048> fastValue{};
-        // Bits of code and extra bits together when both fit in the eleven, else 0; and for AC
-        // tables how far the code moves in the block (run + 1, 16 for sixteen zeros, 0 for the end
-        // of the block).
-        std::array<uint8_t, 2048> fastTotal{};
-        std::array<uint8_t, 2048> fastAdvance{};
+        // One step of the decoding loop in one look-up: bits of code and extra bits together when
+        // both fit in the eleven (0 for the slow path), times 256; plus for AC tables how far the
+        // code moves in the block (run + 1, 16 for sixteen zeros, 0 for the end of the block).
+        std::array<uint16_t, 2048> fastStep{};
     };
+    // The symbol whose code begins the window (its top 16 bits) and the code's length, as
+    // symbol << 8 | length; -1 when no code of the table begins it.
+    static int symbolAt(const Table& t, uint64_t window);
     // How the data ended: at a marker that is not a restart (its offset in *end) or with the bytes.
     enum class Ending { Marker, Bytes };
     bool decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end);

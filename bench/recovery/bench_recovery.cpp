@@ -11,7 +11,7 @@
 //
 //   bench_recovery [WORKDIR] [--files N]
 //   bench_recovery --times IMAGE [--verdicts FILE]
-//   bench_recovery --checks
+//   bench_recovery --checks [KIND...]
 // The second form times only the scan of an existing image (best of three, page cache warm)
 // against `cat` and tsk_recover, and prints how many files came out verified and damaged; with
 // --verdicts it writes every found file's path and status to FILE, to compare two builds. The
@@ -432,8 +432,12 @@ int timesOnly(const QString& image, const QString& verdictsPath) {
 
 // The format checks alone: sample files of each kind checked from memory, in MB of file per
 // second of CPU time (steadier than the clock on a busy machine).
-int checksOnly() {
-    for (const char* ext : {"jpg", "png", "mp3", "pdf", "zip"}) {
+int checksOnly(QStringList kinds) {
+    if (kinds.isEmpty())
+        kinds = QStringList{"jpg", "png", "mp3", "pdf", "zip"};
+    for (const QString& kind : kinds) {
+        const QByteArray extBytes = kind.toLatin1();
+        const char* ext = extBytes.constData();
         std::vector<QByteArray> files;
         qint64 bytes = 0;
         for (quint32 seed = 1; seed <= 12; ++seed) {
@@ -463,8 +467,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments().mid(1);
-    if (args.contains("--checks"))
-        return checksOnly();
+    const int checksAt = int(args.indexOf("--checks"));
+    if (checksAt >= 0)
+        return checksOnly(args.mid(checksAt + 1));
     const int timesAt = int(args.indexOf("--times"));
     if (timesAt >= 0 && timesAt + 1 < args.size()) {
         const int verdictsAt = int(args.indexOf("--verdicts"));
