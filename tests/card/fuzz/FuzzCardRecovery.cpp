@@ -90,10 +90,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir().mkpath(root);
     // Beside the output folder: what a climbing path would hit.
     QFile::copy(QStringLiteral("/dev/null"), scratch.path() + QStringLiteral("/out/outside.jpg"));
+    // The files already there, laid out as FAT would hold them: a path whose folders or name differ
+    // from an earlier one's only in case is one path there, so it is not made a second time.
+    QHash<QString, QString> existingSpelling;
+    const auto spelledOnce = [&](const QString& path) {
+        const QStringList parts = path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString prefix = root;
+        for (const QString& part : parts) {
+            prefix += QLatin1Char('/') + part;
+            const QString key = prefix.toCaseFolded();
+            if (existingSpelling.contains(key) && existingSpelling.value(key) != prefix)
+                return false;
+        }
+        prefix = root;
+        for (const QString& part : parts) {
+            prefix += QLatin1Char('/') + part;
+            existingSpelling.insert(prefix.toCaseFolded(), prefix);
+        }
+        return true;
+    };
     for (const CardWriteFile& plan : plans) {
         if (!(plan.flags & CardWriteFile::Existing))
             continue;
         const QString path = ConfinedRecoveryPath(root, plan.path);
+        if (!spelledOnce(path))
+            continue;
         QDir().mkpath(QFileInfo(path).path());
         QFile old(path);
         if (old.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -153,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             key.chop(1);
         const auto twin = folded.constFind(key);
         if (twin != folded.constEnd() && !(before.contains(twin.value()) && before.contains(it.key())))
-            fuzzViolation("card writing", "two names that are one on FAT", it.key());
+            fuzzViolation("card writing", "two names that are one on FAT", twin.value() + " and " + it.key());
         folded.insert(key, it.key());
     }
     return 0;
