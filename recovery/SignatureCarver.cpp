@@ -1,10 +1,13 @@
 #include "recovery/SignatureCarver.h"
 
+#include "recovery/BifragmentCarving.h"
 #include "recovery/BufferedReader.h"
 #include "recovery/CarveFormats.h"
+#include "recovery/PieceSource.h"
 #include "recovery/RangeStream.h"
 #include "recovery/SliceSource.h"
 
+#include <chrono>
 #include <vector>
 
 namespace recovery {
@@ -14,6 +17,8 @@ constexpr uint64_t kStep = 512;
 constexpr size_t kChunk = 4 << 20;
 // No single carved file is taken to be larger than this.
 constexpr uint64_t kMaxFile = uint64_t(4) << 30;
+// Joining two fragments reads well past the file; a card full of cut pictures gets this much of it in all.
+constexpr std::chrono::seconds kJoinBudget{30};
 } // namespace
 
 SignatureCarver::SignatureCarver(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges)
@@ -53,12 +58,27 @@ uint64_t fileInside(const std::shared_ptr<const ByteSource>& stream, uint64_t st
     return BufferedReader::npos;
 }
 
+// The carved file of two fragments of stream, checked as it will be read.
+CarvedFile twoFragmentFile(const RangeStream& stream, uint64_t start, const TwoFragments& two) {
+    CarvedFile file;
+    file.extension = two.extension;
+    file.startOffset = stream.partitionOffset(start);
+    file.size = two.size();
+    file.pieces = stream.pieces(start, two.first);
+    for (FilePiece piece : stream.pieces(start + two.first + two.gap, two.second)) {
+        piece.fileOffset += two.first;
+        file.pieces.push_back(piece);
+    }
+    return file;
+}
+
 } // namespace
 
 bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const Found& found) {
     auto stream = std::make_shared<RangeStream>(m_partition, m_ranges);
     const uint64_t total = stream->size();
     std::vector<uint8_t> chunk(kChunk);
+    std::chrono::steady_clock::duration joinTime{};
     uint64_t pos = 0;
     while (pos < total) {
         if (!progress(pos, total))
@@ -77,7 +97,30 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
             const bool measured = CarveFormats::measure(reader, &match);
             if (!progress(start, total))
                 return false;
-            if (!measured || !wanted(match.extension))
+            if (!measured) {
+                // A PNG or ZIP whose structure breaks off may go on after another file's clusters.
+                TwoFragments two;
+                if (joinTime < kJoinBudget) {
+                    const auto before = std::chrono::steady_clock::now();
+                    const bool joined = BifragmentCarving::join(stream, start, &two);
+                    joinTime += std::chrono::steady_clock::now() - before;
+                    if (joined && wanted(two.extension)) {
+                        CarvedFile file = twoFragmentFile(*stream, start, two);
+                        file.verdict = FileValidator::check(PieceSource(m_partition, file.size, file.pieces),
+                                                            file.extension);
+                        if (!found(std::move(file)))
+                            return false;
+                        const uint64_t after = start + (two.first + kStep - 1) / kStep * kStep;
+                        if (after >= pos + got) {
+                            next = after;
+                            break;
+                        }
+                        off = size_t(after - pos) - kStep;
+                    }
+                }
+                continue;
+            }
+            if (!wanted(match.extension))
                 continue;
             Verdict verdict = FileValidator::check(SliceSource(stream, start, match.length), match.extension);
             if (verdict.status != FileStatus::Damaged && holdsNoFiles(match.extension)) {

@@ -24,6 +24,8 @@ class TestSignatureCarving : public QObject {
     void claimedLengthDoesNotHideFiles_data();
     void claimedLengthDoesNotHideFiles();
     void damagedDeletedFileDoesNotHideWhatLiesThere();
+    void joinsFilesInTwoFragments_data();
+    void joinsFilesInTwoFragments();
 
   private:
     QString buildImage(QTemporaryDir& dir, QMap<QString, QByteArray>* originals);
@@ -194,6 +196,56 @@ void TestSignatureCarving::damagedDeletedFileDoesNotHideWhatLiesThere() {
     QVERIFY2(found.contains(carved), qPrintable(scan.paths().join(", ")));
     QCOMPARE(found.value(carved)->GetStatus(), kFileVerified);
     QCOMPARE(ScanCollector::read(scanner, found.value(carved)), picture);
+}
+
+void TestSignatureCarving::joinsFilesInTwoFragments_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<int>("split");   // bytes of the file before the gap
+    QTest::addColumn<QString>("gap"); // what lies between the fragments
+    QTest::addColumn<bool>("whole");  // whether the rest of the file is there at all
+    QTest::newRow("PNG, another picture's bytes between") << "png" << 12288 << "picture" << true;
+    QTest::newRow("PNG, noise between, split early") << "png" << 1024 << "noise" << true;
+    QTest::newRow("PNG, the rest gone") << "png" << 12288 << "noise" << false;
+    QTest::newRow("DOCX, another picture's bytes between") << "docx" << 1024 << "picture" << true;
+    QTest::newRow("ZIP, noise between") << "zip" << 4096 << "noise" << true;
+    QTest::newRow("ZIP, the rest gone") << "zip" << 4096 << "noise" << false;
+}
+
+void TestSignatureCarving::joinsFilesInTwoFragments() {
+    QFETCH(QString, ext);
+    QFETCH(int, split);
+    QFETCH(QString, gap);
+    QFETCH(bool, whole);
+    // A card with no file system: the file's first fragment at 64 KiB, 40 KiB of another file's
+    // clusters (bytes from the middle of a JPEG: no header to carve) or of noise, then the rest.
+    const QByteArray file = SampleFiles::make(ext, 60000, 77);
+    QVERIFY(file.size() > split + 4096);
+    QByteArray between = SampleFiles::make("jpg", 200000, 5).mid(50000, 40 * 1024);
+    if (gap == "noise")
+        for (int i = 0; i < between.size(); ++i)
+            between[i] = char((i * 7919 + (i >> 5) * 131) & 0xff);
+    QCOMPARE(between.size(), 40 * 1024);
+    QByteArray card(4 << 20, '\0');
+    const int at = 64 * 1024;
+    card.replace(at, split, file.left(split));
+    card.replace(at + split, between.size(), between);
+    if (whole)
+        card.replace(at + split + between.size(), file.size() - split, file.mid(split));
+    auto source = std::make_shared<MemorySource>(card.constData(), size_t(card.size()));
+    DiskScanner scanner(source, nullptr);
+    ScanCollector sink;
+    scanner.Scan(&sink);
+    const QString path = QString("/Carved/%1.%2").arg(at / 512, 8, 10, QChar('0')).arg(ext);
+    const auto it = std::find_if(sink.files.begin(), sink.files.end(),
+                                 [&](const ScanCollector::Found& f) { return f.path == path; });
+    if (!whole) {
+        // Nothing that passes for the file: no verified output of the wrong bytes.
+        QVERIFY(it == sink.files.end() || it->file->GetStatus() != kFileVerified);
+        return;
+    }
+    QVERIFY2(it != sink.files.end(), qPrintable(sink.paths().join(", ")));
+    QCOMPARE(it->file->GetStatus(), kFileVerified);
+    QCOMPARE(ScanCollector::read(&scanner, it->file), file);
 }
 
 QTEST_GUILESS_MAIN(TestSignatureCarving)

@@ -42,5 +42,17 @@ int main(int argc, char** argv) {
     const QByteArray noRoot = HostileImages::unreachableRoot(out);
     if (!noRoot.isEmpty())
         DiskImageBuilder::writeFile(out + "/unreachable-root.img", noRoot.left(1 << 20));
+    // A picture and an archive each in two fragments with noise between, for the joining of fragments.
+    for (const char* ext : {"png", "zip"}) {
+        const QByteArray file = SampleFiles::make(ext, 20000, 3);
+        QByteArray card(128 * 1024, '\0');
+        QByteArray noise(8192, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + (i >> 5) * 131) & 0xff);
+        card.replace(4096, 2048, file.left(2048));
+        card.replace(4096 + 2048, noise.size(), noise);
+        card.replace(4096 + 2048 + noise.size(), file.size() - 2048, file.mid(2048));
+        DiskImageBuilder::writeFile(out + QString("/two-fragments-%1.img").arg(ext), card);
+    }
     return 0;
 }
