@@ -9,6 +9,10 @@
 // directory begins, so the distance from there to where it really lies is the gap; the split is the
 // sector boundary at which the whole archive checks out (local headers, CRC-32 of every member).
 //
+// JPEG: the scan's Huffman-coded data stops decoding a little after the first fragment ends; the
+// decoding goes on from a point saved just before, over each later sector that may hold such data,
+// and the sector where it decodes on (and on to the end of the image) begins the rest.
+//
 // The search is bounded: gaps up to kMaxGap, and a time budget per file.
 #pragma once
 
@@ -36,9 +40,11 @@ class BifragmentCarving {
     static constexpr uint64_t kMaxGap = uint64_t(64) << 20;
     static constexpr std::chrono::milliseconds kBudget{1500};
 
-    // Whether the file whose header starts at start (a sector boundary) of stream is a PNG or a ZIP
-    // whose contiguous read failed but whose two fragments validate; *found says where they lie.
-    static bool join(const std::shared_ptr<const ByteSource>& stream, uint64_t start, TwoFragments* found);
+    // Whether the file whose header starts at start (a sector boundary) of stream is a JPEG, PNG or
+    // ZIP whose contiguous read failed but whose two fragments validate; *found says where they lie.
+    // Gives up after budget (at most kBudget).
+    static bool join(const std::shared_ptr<const ByteSource>& stream, uint64_t start, TwoFragments* found,
+                     std::chrono::steady_clock::duration budget = kBudget);
 };
 
 } // namespace recovery

@@ -67,6 +67,13 @@ class ScanBits {
     End end() const {
         return m_end;
     }
+    // Offset of the next byte to load, and whether the window may hold padding past the interval.
+    uint64_t nextByte() const {
+        return m_chunkStart + m_i;
+    }
+    bool clean() const {
+        return m_end == End::None && m_padding == 0;
+    }
     int restart() const {
         return m_restart;
     }
@@ -312,7 +319,24 @@ bool JpegScanDecoder::decodeScan(const Fetch& fetch, uint64_t start, uint64_t* e
     return canDecode() && decode(fetch, start, Ending::Marker, end);
 }
 
-bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end) {
+bool JpegScanDecoder::decodeScan(const Fetch& fetch, uint64_t start, uint64_t* end,
+                                 std::vector<Resume>* points, uint64_t* failedAt) {
+    return canDecode() && decode(fetch, start, Ending::Marker, end, nullptr, points, 0, failedAt);
+}
+
+JpegScanDecoder::Outcome JpegScanDecoder::decodeFrom(const Fetch& fetch, const Resume& from, uint64_t until,
+                                                     uint64_t* end) {
+    bool reached = false;
+    if (!canDecode())
+        return Outcome::Failed;
+    const bool ended =
+        decode(fetch, from.next, Ending::Marker, end, &from, nullptr, until, nullptr, &reached);
+    return reached ? Outcome::Reached : ended ? Outcome::Ended : Outcome::Failed;
+}
+
+bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end,
+                             const Resume* from, std::vector<Resume>* points, uint64_t until,
+                             uint64_t* failedAt, bool* reached) {
     int hMax = 1, vMax = 1;
     for (const Component& comp : m_components) {
         hMax = std::max(hMax, comp.h);
@@ -336,10 +360,19 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                 m_components[size_t(m_scan[s].component)].h * m_components[size_t(m_scan[s].component)].v;
     }
     ScanBits bits(fetch, start);
+    // Where the bits ran out, for a caller that looks for the bytes that broke the scan.
+    struct NoteStop {
+        const ScanBits& bits;
+        uint64_t* at;
+        ~NoteStop() {
+            if (at)
+                *at = bits.nextByte();
+        }
+    } noteStop{bits, failedAt};
     // The window as two plain locals, so that the compiler keeps them in registers: held in a
     // struct that the refill takes and gives back, they went through memory on every symbol.
-    uint64_t acc = 0;
-    int avail = 0;
+    uint64_t acc = from ? from->window : 0;
+    int avail = from ? from->bits : 0;
     const auto window = [&]() __attribute__((always_inline)) {
         return BitWindow{acc, avail};
     };
@@ -371,11 +404,24 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
     const uint64_t perInterval = m_restartInterval ? uint64_t(m_restartInterval) : mcus;
     if (perInterval == 0)
         return false;
-    int expectedRestart = 0;
-    uint64_t m = 0;
+    int expectedRestart = from ? from->expectedRestart : 0;
+    uint64_t m = from ? std::min(from->mcu, mcus) : 0;
+    uint64_t lastPoint = 0;
     for (;;) {
-        const uint64_t last = std::min(mcus, m + perInterval);
+        // The interval m lies in (a resumed decoding may start inside one).
+        const uint64_t last = std::min(mcus, (m / perInterval + 1) * perInterval);
         for (; m < last; ++m) {
+            if ((points || until) && bits.clean()) {
+                const uint64_t next = bits.nextByte();
+                if (until && next > until) {
+                    *reached = true;
+                    return false;
+                }
+                if (points && (points->empty() || next >= lastPoint + 256)) {
+                    points->push_back({next, acc, avail, m, expectedRestart});
+                    lastPoint = next;
+                }
+            }
             for (size_t s = 0; s < m_scan.size(); ++s) {
                 const Table& dc = m_dc[m_scan[s].dc];
                 const Table& ac = m_ac[m_scan[s].ac];

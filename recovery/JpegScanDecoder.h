@@ -30,6 +30,26 @@ class JpegScanDecoder {
     // scan cannot be decoded (see canDecode).
     bool decodeScan(const Fetch& fetch, uint64_t start, uint64_t* end);
 
+    // A point between two MCUs of the scan: enough to go on decoding from there over other bytes
+    // (a file whose first fragment ends soon after).
+    struct Resume {
+        uint64_t next = 0;   // offset of the next byte to load
+        uint64_t window = 0; // bits loaded before it and not used yet, most significant first
+        int bits = 0;
+        uint64_t mcu = 0;
+        int expectedRestart = 0;
+    };
+    // The same as decodeScan(fetch, start, end), keeping a resume point every few hundred bytes
+    // in *points and, when it fails, the offset of the next byte it would have loaded in *failedAt
+    // (the bytes that broke it lie just before).
+    bool decodeScan(const Fetch& fetch, uint64_t start, uint64_t* end, std::vector<Resume>* points,
+                    uint64_t* failedAt);
+    enum class Outcome { Failed, Reached, Ended };
+    // Goes on from a resume point over fetch's bytes: Reached once it loads bytes past until with
+    // every block whole so far, Ended when the scan ends at a marker (its offset in *end), Failed
+    // otherwise.
+    Outcome decodeFrom(const Fetch& fetch, const Resume& from, uint64_t until, uint64_t* end);
+
     static bool isFrame(uint8_t marker) {
         return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     }
@@ -55,7 +75,11 @@ class JpegScanDecoder {
     static int symbolAt(const Table& t, uint64_t window);
     // How the data ended: at a marker that is not a restart (its offset in *end) or with the bytes.
     enum class Ending { Marker, Bytes };
-    bool decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end);
+    // The decoding itself; from, points, until and failedAt as for decodeScan and decodeFrom (each
+    // may be null or 0). *reached is set when it stopped past until.
+    bool decode(const Fetch& fetch, uint64_t start, Ending wanted, uint64_t* end,
+                const Resume* from = nullptr, std::vector<Resume>* points = nullptr, uint64_t until = 0,
+                uint64_t* failedAt = nullptr, bool* reached = nullptr);
 
     struct Component {
         uint8_t id = 0;

@@ -17,8 +17,11 @@ constexpr uint64_t kStep = 512;
 constexpr size_t kChunk = 4 << 20;
 // No single carved file is taken to be larger than this.
 constexpr uint64_t kMaxFile = uint64_t(4) << 30;
-// Joining two fragments reads well past the file; a card full of cut pictures gets this much of it in all.
-constexpr std::chrono::seconds kJoinBudget{30};
+// Joining two fragments reads well past the file; a card full of cut pictures gets a second per GiB of
+// free space for it in all, and two seconds at least.
+std::chrono::steady_clock::duration joinBudget(uint64_t bytes) {
+    return std::chrono::seconds(std::max<uint64_t>(2, bytes >> 30));
+}
 } // namespace
 
 SignatureCarver::SignatureCarver(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges)
@@ -79,6 +82,61 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
     const uint64_t total = stream->size();
     std::vector<uint8_t> chunk(kChunk);
     std::chrono::steady_clock::duration joinTime{};
+    // Carves what starts at start; returns where the scan goes on (0: at the next sector, kStopped:
+    // a stop was asked for). After a whole file the scan goes on past it: what lies inside it
+    // (thumbnails, embedded parts) is its own. After a damaged one, the next sector may start a file
+    // the claimed length ran over.
+    constexpr uint64_t kStopped = ~uint64_t(0);
+    const auto carveAt = [&](uint64_t start) -> uint64_t {
+        BufferedReader reader(*stream, start, kMaxFile);
+        reader.setKeepGoing([&] { return progress(start, total); });
+        CarveMatch match;
+        const bool measured = CarveFormats::measure(reader, &match);
+        if (!progress(start, total))
+            return kStopped;
+        // A file whose structure breaks off (PNG, ZIP) or whose data stops decoding (JPEG) may go on
+        // after another file's clusters; the scan goes on after its first fragment.
+        const auto joined = [&]() -> uint64_t {
+            TwoFragments two;
+            if (joinTime >= joinBudget(total))
+                return 0;
+            const auto before = std::chrono::steady_clock::now();
+            const bool ok = BifragmentCarving::join(stream, start, &two, joinBudget(total) - joinTime);
+            joinTime += std::chrono::steady_clock::now() - before;
+            if (!ok || !wanted(two.extension))
+                return 0;
+            CarvedFile file = twoFragmentFile(*stream, start, two);
+            file.verdict =
+                FileValidator::check(PieceSource(m_partition, file.size, file.pieces), file.extension);
+            if (!found(std::move(file)))
+                return kStopped;
+            return start + (two.first + kStep - 1) / kStep * kStep;
+        };
+        if (!measured)
+            return joined();
+        if (!wanted(match.extension))
+            return 0;
+        Verdict verdict = FileValidator::check(SliceSource(stream, start, match.length), match.extension);
+        if (verdict.status != FileStatus::Damaged && holdsNoFiles(match.extension)) {
+            const uint64_t inside = fileInside(stream, start, start + match.length);
+            if (inside != BufferedReader::npos)
+                verdict = {FileStatus::Damaged, verdict.type,
+                           "another whole file starts inside it at byte " + std::to_string(inside - start)};
+        }
+        if (verdict.status == FileStatus::Damaged && match.extension == "jpg")
+            if (const uint64_t after = joined())
+                return after;
+        const bool whole = verdict.status != FileStatus::Damaged;
+        CarvedFile file;
+        file.extension = match.extension;
+        file.startOffset = stream->partitionOffset(start);
+        file.size = match.length;
+        file.pieces = stream->pieces(start, match.length);
+        file.verdict = std::move(verdict);
+        if (!found(std::move(file)))
+            return kStopped;
+        return whole ? (start + match.length + kStep - 1) / kStep * kStep : 0;
+    };
     uint64_t pos = 0;
     while (pos < total) {
         if (!progress(pos, total))
@@ -90,60 +148,11 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
         for (size_t off = 0; off + 16 <= got; off += kStep) {
             if (!CarveFormats::mayStart(chunk.data() + off, got - off))
                 continue;
-            const uint64_t start = pos + off;
-            BufferedReader reader(*stream, start, kMaxFile);
-            reader.setKeepGoing([&] { return progress(start, total); });
-            CarveMatch match;
-            const bool measured = CarveFormats::measure(reader, &match);
-            if (!progress(start, total))
+            const uint64_t after = carveAt(pos + off);
+            if (after == kStopped)
                 return false;
-            if (!measured) {
-                // A PNG or ZIP whose structure breaks off may go on after another file's clusters.
-                TwoFragments two;
-                if (joinTime < kJoinBudget) {
-                    const auto before = std::chrono::steady_clock::now();
-                    const bool joined = BifragmentCarving::join(stream, start, &two);
-                    joinTime += std::chrono::steady_clock::now() - before;
-                    if (joined && wanted(two.extension)) {
-                        CarvedFile file = twoFragmentFile(*stream, start, two);
-                        file.verdict = FileValidator::check(PieceSource(m_partition, file.size, file.pieces),
-                                                            file.extension);
-                        if (!found(std::move(file)))
-                            return false;
-                        const uint64_t after = start + (two.first + kStep - 1) / kStep * kStep;
-                        if (after >= pos + got) {
-                            next = after;
-                            break;
-                        }
-                        off = size_t(after - pos) - kStep;
-                    }
-                }
+            if (after == 0)
                 continue;
-            }
-            if (!wanted(match.extension))
-                continue;
-            Verdict verdict = FileValidator::check(SliceSource(stream, start, match.length), match.extension);
-            if (verdict.status != FileStatus::Damaged && holdsNoFiles(match.extension)) {
-                const uint64_t inside = fileInside(stream, start, start + match.length);
-                if (inside != BufferedReader::npos)
-                    verdict = {FileStatus::Damaged, verdict.type,
-                               "another whole file starts inside it at byte " +
-                                   std::to_string(inside - start)};
-            }
-            const bool whole = verdict.status != FileStatus::Damaged;
-            CarvedFile file;
-            file.extension = match.extension;
-            file.startOffset = stream->partitionOffset(start);
-            file.size = match.length;
-            file.pieces = stream->pieces(start, match.length);
-            file.verdict = std::move(verdict);
-            if (!found(std::move(file)))
-                return false;
-            // Go on after a whole file: what lies inside it (thumbnails, embedded parts) is its own.
-            // After a damaged one, the next sector may start a file the claimed length ran over.
-            if (!whole)
-                continue;
-            const uint64_t after = (start + match.length + kStep - 1) / kStep * kStep;
             if (after >= pos + got) {
                 next = after;
                 break;

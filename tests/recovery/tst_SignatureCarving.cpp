@@ -203,6 +203,9 @@ void TestSignatureCarving::joinsFilesInTwoFragments_data() {
     QTest::addColumn<int>("split");   // bytes of the file before the gap
     QTest::addColumn<QString>("gap"); // what lies between the fragments
     QTest::addColumn<bool>("whole");  // whether the rest of the file is there at all
+    QTest::newRow("JPEG, another picture's bytes between") << "jpg" << 8192 << "picture" << true;
+    QTest::newRow("JPEG, noise between") << "jpg" << 20480 << "noise" << true;
+    QTest::newRow("JPEG, the rest gone") << "jpg" << 8192 << "picture" << false;
     QTest::newRow("PNG, another picture's bytes between") << "png" << 12288 << "picture" << true;
     QTest::newRow("PNG, noise between, split early") << "png" << 1024 << "noise" << true;
     QTest::newRow("PNG, the rest gone") << "png" << 12288 << "noise" << false;
