@@ -1,6 +1,8 @@
-// Recovery benchmark, on two generated card images:
+// Recovery benchmark, on generated card images:
 //  - a 64 MiB FAT16 card where a third of the files were interrupted by the next ones and lie in
 //    two fragments, two thirds of all deleted: deleted files fragmented among deleted neighbours;
+//  - a 64 MiB exFAT card written through its own driver (FUSE, when the machine allows), files
+//    saved three at a time in two fragments each, all deleted; once as left, once formatted;
 //  - a 1 GiB FAT32 card holding about 1,600 files of the kinds found on phone cards (pictures,
 //    music, video, documents, archives), half of them deleted (and new files take the directory
 //    entries of some, so only their signatures remain).
@@ -21,6 +23,7 @@
 #include "recovery/MemorySource.h"
 #include "recovery/RecoveryLib.h"
 #include "tests/recovery/DiskImageBuilder.h"
+#include "tests/recovery/FuseCardWriter.h"
 #include "tests/recovery/SampleFiles.h"
 
 #include <QCoreApplication>
@@ -505,6 +508,57 @@ int main(int argc, char** argv) {
         printRow("Quorvane engine: scan + write all", ours.scanTime + ours.writeTime, mib, oursTotal,
                  oursExact, deletedTurns, &ours);
         runPeers(turns + "/card.img", turns, wanted, mib, deletedTurns);
+        std::printf("\n");
+    }
+
+    // 0b. An exFAT card written through its driver (FUSE): pictures, screenshots and documents saved
+    // three at a time, half of each then the rest, so each lies in two fragments; all deleted, then
+    // the card formatted on half the runs (carving only).
+    for (const bool formatted : {false, true}) {
+        if (!FuseCardWriter::available(FuseCardWriter::FileSystem::Exfat)) {
+            std::printf(
+                "exFAT card through FUSE: skipped (needs root, /dev/fuse, exfat-fuse, a loop device)\n\n");
+            break;
+        }
+        const QString dir = work + (formatted ? "/exfat-formatted" : "/exfat");
+        QDir().mkpath(dir);
+        QList<FuseCardWriter::Write> writes;
+        QStringList names;
+        QSet<QByteArray> wanted;
+        static const char* const kinds[] = {"jpg", "png", "docx"};
+        for (int group = 0; group < 12; ++group) {
+            QList<QPair<QString, QByteArray>> three;
+            for (int k = 0; k < 3; ++k) {
+                const int i = group * 3 + k;
+                const QByteArray bytes =
+                    SampleFiles::make(kinds[k], 120000 + 40000 * (i % 5), quint32(500 + i));
+                three.append({QString("F%1.%2").arg(i, 3, 10, QChar('0')).arg(kinds[k]), bytes});
+                names << three.last().first;
+                wanted.insert(DiskImageBuilder::sha256(bytes));
+            }
+            for (int half = 0; half < 2; ++half)
+                for (const auto& file : three) {
+                    const int middle = file.second.size() / 2;
+                    writes.append(
+                        {file.first, half == 0 ? file.second.left(middle) : file.second.mid(middle)});
+                }
+        }
+        QString log;
+        const QString card = dir + "/card.img";
+        if (!FuseCardWriter::build(card, FuseCardWriter::FileSystem::Exfat, 64, writes, names, &log) ||
+            (formatted && !FuseCardWriter::reformat(card, FuseCardWriter::FileSystem::Exfat, &log))) {
+            std::printf("exFAT card through FUSE: could not be written (%s)\n\n", qPrintable(log));
+            break;
+        }
+        std::printf("exFAT card written through FUSE, 64 MiB: %d deleted files in two fragments%s\n",
+                    int(names.size()), formatted ? ", card formatted" : "");
+        const OurRun ours = runEngine(card, dir + "/ours", wanted);
+        int oursTotal = 0;
+        const int oursExact = countCorrect(dir + "/ours", wanted, &oursTotal);
+        printHeader();
+        printRow("Quorvane engine: scan + write all", ours.scanTime + ours.writeTime, 64, oursTotal,
+                 oursExact, int(names.size()), &ours);
+        runPeers(card, dir, wanted, 64, int(names.size()));
         std::printf("\n");
     }
 
