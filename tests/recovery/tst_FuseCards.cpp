@@ -77,6 +77,11 @@ void tst_FuseCards::deletedFilesSavedInTurnComeBackExact() {
         const bool verified = found.file->GetStatus() == kFileVerified;
         if (originals.contains(hash) && verified)
             exact.insert(originals.value(hash));
+        // exfat-fuse leaves in each deleted entry the size the file had after its first half: read by
+        // its entry the file is cut short, and so damaged, and never under its plain name; the whole
+        // file comes back through carving, which joins its two fragments.
+        if (deleted.contains(found.path.section('/', -1)) && !verified)
+            QVERIFY(found.file->GetStatus() == kFileDamaged);
         // A file under one of the deleted names, or carved as one of their kinds, that is marked
         // verified holds exactly that file.
         const QString suffix = found.path.section('.', -1).toLower();
