@@ -81,6 +81,7 @@ class tst_BackupExport : public QObject {
     void listingsShowTimesWithTheirOffset();
     void writeFailuresAreCounted();
     void emptyExportFolderWritesNothing();
+    void undecodedPhotoOfAnotherTypeGoesInAsPng();
 };
 
 void tst_BackupExport::emptyExportMakesFoldersAndEmptyListings() {
@@ -510,6 +511,29 @@ void tst_BackupExport::emptyExportFolderWritesNothing() {
     writeContactCards(owned.records.contactList, writer);
     QCOMPARE(writer.written(), 0);
     QCOMPARE(writer.failures().size(), 0);
+}
+
+// The command line's reader keeps a photo's bytes undecoded; one stored as BMP, which vCard readers do
+// not know, is decoded for the card then, and goes in as PNG like a decoded one.
+void tst_BackupExport::undecodedPhotoOfAnotherTypeGoesInAsPng() {
+    PRBlackBerryContactNode contact;
+    contact.name = "Ann";
+    QImage picture = testPhoto(40, 30);
+    picture.setPixelColor(3, 4, Qt::blue);
+    QBuffer buffer(&contact.photoData);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "BMP"));
+    contact.photoSize = picture.size();
+    QVERIFY(contact.photo.isNull());
+    const QByteArray card = vCardText(contact);
+    const int at = card.indexOf("PHOTO;ENCODING=b;TYPE=PNG:");
+    QVERIFY(at >= 0);
+    // The folded Base64 value, up to the end of the card.
+    const int from = at + int(strlen("PHOTO;ENCODING=b;TYPE=PNG:"));
+    QByteArray value = card.mid(from, card.indexOf("\r\nEND:VCARD") - from);
+    value.replace("\r\n ", "");
+    const QImage decoded = QImage::fromData(QByteArray::fromBase64(value), "PNG");
+    QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupExport)
