@@ -223,6 +223,22 @@ bool JpegScanDecoder::segment(uint8_t marker, const uint8_t* data, size_t size) 
                 const int advance = (rs & 15) ? (rs >> 4) + 1 : rs >> 4 == 15 ? 16 : 0;
                 t.fastStep[look] = total ? uint16_t(total << 8 | advance) : 0;
             }
+            // Two AC symbols in one look-up when both, with their extra bits, fit in the eleven:
+            // bits of both (times 65536), then each one's advance. The first is never the end of
+            // the block; the second may be (advance 0).
+            for (size_t look = 0; look < t.fastStep.size() && tableClass == 1; ++look) {
+                const int first = t.fastStep[look];
+                const int bits1 = first >> 8;
+                t.fastPair[look] = 0;
+                if (!bits1 || !(first & 0xff))
+                    continue;
+                const int second = t.fastStep[(look << bits1) & (t.fastStep.size() - 1)];
+                const int bits2 = second >> 8;
+                if (!bits2 || bits1 + bits2 > kFastBits)
+                    continue;
+                t.fastPair[look] =
+                    uint32_t(bits1 + bits2) << 16 | uint32_t(first & 0xff) << 8 | uint32_t(second & 0xff);
+            }
             t.present = true;
             pos += 17 + size_t(total);
         }
@@ -426,6 +442,7 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                 const Table& dc = m_dc[m_scan[s].dc];
                 const Table& ac = m_ac[m_scan[s].ac];
                 const uint16_t* const acStep = ac.fastStep.data();
+                const uint32_t* const acPair = ac.fastPair.data();
                 for (int b = 0; b < blocks[s]; ++b) {
                     if (const uint32_t step = dc.fastStep[peek(kFastBits)]) {
                         skip(int(step >> 8));
@@ -437,7 +454,24 @@ bool JpegScanDecoder::decode(const Fetch& fetch, uint64_t start, Ending wanted, 
                     }
                     int k = 1;
                     while (k < 64) {
-                        if (const uint32_t step = acStep[peek(kFastBits)]) {
+                        const uint32_t look = peek(kFastBits);
+                        // Two symbols at once, unless the first fills the block (the next bits then
+                        // begin the next block, with its DC table).
+                        if (const uint32_t pair = acPair[look]) {
+                            const int first = int(pair >> 8 & 0xff);
+                            if (k + first < 64) {
+                                skip(int(pair >> 16));
+                                k += first;
+                                const int second = int(pair & 0xff);
+                                if (second == 0)
+                                    break; // end of block
+                                k += second;
+                                if (k > 64)
+                                    return false;
+                                continue;
+                            }
+                        }
+                        if (const uint32_t step = acStep[look]) {
                             skip(int(step >> 8));
                             const int advance = int(step & 0xff);
                             if (advance == 0)

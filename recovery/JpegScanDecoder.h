@@ -69,6 +69,8 @@ class JpegScanDecoder {
         // both fit in the eleven (0 for the slow path), times 256; plus for AC tables how far the
         // code moves in the block (run + 1, 16 for sixteen zeros, 0 for the end of the block).
         std::array<uint16_t, 2048> fastStep{};
+        // Two AC steps in one look-up when both fit in the eleven bits (see the table's setup).
+        std::array<uint32_t, 2048> fastPair{};
     };
     // The symbol whose code begins the window (its top 16 bits) and the code's length, as
     // symbol << 8 | length; -1 when no code of the table begins it.
