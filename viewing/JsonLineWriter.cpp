@@ -49,7 +49,7 @@ int copyPlainAscii(const ushort* units, int size, char* out) {
 
 } // namespace
 
-void JsonLineWriter::string(const QString& text) {
+void JsonLineWriter::escapedString(const QString& text) {
     put('"');
     // Slices bound the room made below however long a text a hostile backup joins together; a slice never
     // ends between the two halves of a surrogate pair.

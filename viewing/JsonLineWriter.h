@@ -44,8 +44,29 @@ class JsonLineWriter {
         put(name);
         put("\": ", 3);
     }
-    // A string literal in UTF-8 with quotes, backslashes and control characters escaped.
-    void string(const QString& text);
+    // A string literal in UTF-8 with quotes, backslashes and control characters escaped. Short plain
+    // ASCII texts (numbers, types, states: most of a message's fields) are copied here, inline.
+    void string(const QString& text) {
+        const int size = text.size();
+        if (size <= ShortText) {
+            const ushort* units = reinterpret_cast<const ushort*>(text.constData());
+            char* const out = room(size + 2);
+            int i = 0;
+            for (; i < size; ++i) {
+                const ushort u = units[i];
+                if (u < 0x20 || u > 0x7e || u == '"' || u == '\\')
+                    break;
+                out[i + 1] = char(u);
+            }
+            if (i == size) {
+                out[0] = '"';
+                out[size + 1] = '"';
+                m_used += size + 2;
+                return;
+            }
+        }
+        escapedString(text);
+    }
     // A string literal of a plain ASCII text of our own (a key, a category name): nothing to escape.
     void asciiString(const char* text) { asciiString(text, int(std::strlen(text))); }
     void asciiString(const char* text, int length) {
@@ -88,6 +109,8 @@ class JsonLineWriter {
     void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
     // The UTF-8 of size characters with JSON's escapes, without quotes.
     void appendEscaped(const QChar* chars, int size);
+    void escapedString(const QString& text);
+    static constexpr int ShortText = 24;
 
     static constexpr int FlushAt = 1 << 16;
 

@@ -80,18 +80,26 @@ int isoUtcAscii(const QDateTime& time, bool milliseconds, char* text) {
     if (!last.valid)
         return -1;
     const int length = milliseconds ? 24 : 20; // "yyyy-MM-ddTHH:mm:ss.zzzZ"
-    char* end = text + length;
-    *--end = 'Z';
+    // Two digits at a time from a table, in 32-bit arithmetic: a time of day fits.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto putPair = [&](char* at, int value) { std::memcpy(at, pairs + 2 * value, 2); };
+    const int seconds = msOfDay / 1000;
+    text[10] = 'T';
+    putPair(text + 11, seconds / 3600);
+    text[13] = ':';
+    putPair(text + 14, seconds / 60 % 60);
+    text[16] = ':';
+    putPair(text + 17, seconds % 60);
     if (milliseconds) {
-        end = putDigits(end, msOfDay % 1000, 3);
-        *--end = '.';
+        const int millis = msOfDay % 1000;
+        text[19] = '.';
+        text[20] = char('0' + millis / 100);
+        putPair(text + 21, millis % 100);
     }
-    end = putDigits(end, msOfDay / 1000 % 60, 2);
-    *--end = ':';
-    end = putDigits(end, msOfDay / 60000 % 60, 2);
-    *--end = ':';
-    end = putDigits(end, msOfDay / 3600000, 2);
-    *--end = 'T';
+    text[length - 1] = 'Z';
     std::memcpy(text, last.date, sizeof last.date);
     return length;
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -107,26 +108,34 @@ int main(int argc, char** argv) {
                 SmsCount);
 
     qint64 nodes = 0;
-    const double reader = best(5, RUSAGE_SELF, [&] {
+    const std::function<bool()> readerRun = [&] {
         FreeingReceiver receiver;
         Backup::IpdReader ipd;
         const bool ok = ipd.scanBackupFile(path, receiver);
         nodes = receiver.nodes;
         return ok && ipd.outcome().complete();
-    });
-    const double inProcess = best(5, RUSAGE_SELF, [&] {
+    };
+    const std::function<bool()> inProcessRun = [&] {
         QFile out(QProcess::nullDevice());
         QFile err;
         if (!out.open(QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
             return false;
         return dumpBackup({path}, out, err) == 0;
-    });
-    const double program = best(5, RUSAGE_CHILDREN, [&] {
+    };
+    const std::function<bool()> programRun = [&] {
         QProcess dump;
         dump.setStandardOutputFile(QProcess::nullDevice());
         dump.start(QStringLiteral(QUORVANE_EXTRACT), {"--dump", path});
         return dump.waitForFinished(-1) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
-    });
+    };
+    // The three in turn, round after round: this machine's speed drifts over seconds, and measuring
+    // one after the other would compare the reader at one speed with the dump at another.
+    double reader = 1e9, inProcess = 1e9, program = 1e9;
+    for (int round = 0; round < 15; ++round) {
+        reader = std::min(reader, best(1, RUSAGE_SELF, readerRun));
+        inProcess = std::min(inProcess, best(1, RUSAGE_SELF, inProcessRun));
+        program = std::min(program, best(1, RUSAGE_CHILDREN, programRun));
+    }
     if (reader < 0 || inProcess < 0 || program < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
@@ -137,7 +146,7 @@ int main(int argc, char** argv) {
                 inProcess / reader);
     std::printf("%-36s %8.3f %12.0f %8.2f\n", "quorvane-extract --dump > /dev/null", program, nodes / program,
                 program / reader);
-    std::printf("(CPU time, best of 5 after a warm-up run; the program's includes its start; target: the "
+    std::printf("(CPU time, best of 15 rounds of the three in turn, each after a warm-up run; the program's includes its start; target: the "
                 "dump within 1.5 times the reader)\n");
     return 0;
 }

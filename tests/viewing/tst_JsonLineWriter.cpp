@@ -5,8 +5,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
-// The dump's strings are escaped by hand, eight plain characters at a time; whatever the position of a
-// character that needs escaping or encoding, the line must parse back to the text it was given.
+// The dump's strings are escaped by hand, short ones inline and long ones eight plain characters at a
+// time; whatever the length and the position of a character that needs escaping or encoding, the line
+// must parse back to the text it was given.
 class tst_JsonLineWriter : public QObject {
     Q_OBJECT
 
@@ -31,21 +32,25 @@ void tst_JsonLineWriter::stringsParseBackAtEveryPosition_data() {
 
 void tst_JsonLineWriter::stringsParseBackAtEveryPosition() {
     QFETCH(QString, special);
-    for (int before = 0; before <= 17; ++before) {
-        const QString text = QString(before, 'a') + special + QString(20 - before, 'b');
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        {
-            JsonLineWriter json(&out);
-            json.beginObject();
-            json.key("text");
-            json.string(text);
-            json.endObject();
+    // Short texts take the inline path, longer ones the one that checks eight characters at a time.
+    for (const int length : {10, 24, 40}) {
+        for (int before = 0; before < length; ++before) {
+            const QString text = QString(before, 'a') + special + QString(length - before, 'b');
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            {
+                JsonLineWriter json(&out);
+                json.beginObject();
+                json.key("text");
+                json.string(text);
+                json.endObject();
+            }
+            QJsonParseError error;
+            const QJsonDocument parsed = QJsonDocument::fromJson(out.data(), &error);
+            QVERIFY2(error.error == QJsonParseError::NoError,
+                     qPrintable(error.errorString() + ": " + out.data()));
+            QCOMPARE(parsed.object().value("text").toString(), text);
         }
-        QJsonParseError error;
-        const QJsonDocument parsed = QJsonDocument::fromJson(out.data(), &error);
-        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + out.data()));
-        QCOMPARE(parsed.object().value("text").toString(), text);
     }
 }
 

@@ -4,14 +4,16 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QFile out;
     QFile err;
-    out.open(stdout, QIODevice::WriteOnly);
-    err.open(stderr, QIODevice::WriteOnly);
+    // The file descriptors themselves, unbuffered: the dump hands over 64 KB at a time, which a
+    // stdio stream and a QFile buffer would each copy once more.
+    out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     const int code = runExtract(app.arguments().mid(1), out, err);
     out.flush();
     err.flush();
