@@ -1,13 +1,16 @@
 #include "recovery/DiskScanner.h"
 
+#include "recovery/BifragmentCarving.h"
 #include "recovery/ByteSource.h"
 #include "recovery/CarveFormats.h"
 #include "recovery/ContentDates.h"
 #include "recovery/DeletedFileFinder.h"
 #include "recovery/FatChainRebuilder.h"
 #include "recovery/FatLayout.h"
+#include "recovery/FileValidator.h"
 #include "recovery/FreeSpaceMap.h"
 #include "recovery/InOrderWork.h"
+#include "recovery/RangeStream.h"
 #include "recovery/SharedClaims.h"
 #include "recovery/SignatureCarver.h"
 #include "recovery/TskVolume.h"
@@ -224,11 +227,49 @@ int DiskScanner::Scan(INotifySink* sink) {
         InOrderWork<Verdict> checks(reported.size(), [&](size_t k) {
             return FileValidator::check(contents[k], typeExtension(deleted[reported[k]].path));
         });
+        // A deleted file whose bytes fail as they lie may lie in two fragments that the file system
+        // no longer links (a deleted file's cluster chain is freed, and it reads as one run from its
+        // first cluster): joined the way
+        // carving joins them, it keeps its name when the two hold exactly its size and verify. The
+        // search reads the free space, so it gets a second per GiB of the card in all (two at least).
+        std::shared_ptr<RangeStream> freeStream;
+        const auto joinBudget = std::chrono::seconds(std::max<uint64_t>(2, m_partition->size() >> 30));
+        std::chrono::steady_clock::duration joinSpent{};
+        const auto joinFragments = [&](const DeletedFile& d, PieceSource* content, Verdict* verdict) {
+            const std::vector<FilePiece>& pieces = content->pieces();
+            if (joinSpent >= joinBudget || pieces.empty() || pieces.front().kind != FilePiece::Disk ||
+                pieces.front().fileOffset != 0)
+                return false;
+            if (!freeStream)
+                freeStream = std::make_shared<RangeStream>(m_partition, free);
+            uint64_t start = 0;
+            TwoFragments two;
+            const auto before = std::chrono::steady_clock::now();
+            const bool joined = freeStream->streamOffset(pieces.front().diskOffset, &start) &&
+                                BifragmentCarving::join(freeStream, start, &two, joinBudget - joinSpent);
+            joinSpent += std::chrono::steady_clock::now() - before;
+            if (!joined || two.size() != d.size)
+                return false;
+            std::vector<FilePiece> both = freeStream->pieces(start, two.first);
+            for (FilePiece piece : freeStream->pieces(start + two.first + two.gap, two.second)) {
+                piece.fileOffset += two.first;
+                both.push_back(piece);
+            }
+            PieceSource whole(m_partition, d.size, std::move(both));
+            Verdict checked = FileValidator::check(whole, typeExtension(d.path));
+            if (checked.status != FileStatus::Verified)
+                return false;
+            *content = std::move(whole);
+            *verdict = std::move(checked);
+            return true;
+        };
         for (size_t k = 0; k < reported.size(); ++k) {
             const size_t i = reported[k];
             const DeletedFile& d = deleted[i];
             Verdict verdict = checks.take(k);
             PieceSource content = std::move(contents[k]); // no helper reads it any more
+            const bool twoFragments =
+                verdict.status == FileStatus::Damaged && !d.needsTsk && joinFragments(d, &content, &verdict);
             // A file that checks out (or cannot be checked) owns its bytes: carving leaves them.
             // A damaged one does not, so carving may still find what really lies there. Whole
             // sectors: carving looks at sector starts, and the rest of a file's last sector is its
@@ -240,7 +281,8 @@ int DiskScanner::Scan(INotifySink* sink) {
                         const uint64_t to = (p.diskOffset + p.length + 511) / 512 * 512;
                         claimed.push_back({from, to - from});
                     }
-            std::u16string description = u"Deleted file";
+            std::u16string description =
+                twoFragments ? u"Deleted file, joined from two fragments" : u"Deleted file";
             if (verdict.status == FileStatus::Damaged)
                 description += u", damaged: " + utf16(verdict.reason);
             for (size_t n = 0; n < alsoClaimedBy[i].size(); ++n)

@@ -23,6 +23,19 @@ uint64_t RangeStream::partitionOffset(uint64_t offset) const {
     return m_ranges[i].offset + (offset - m_starts[i]);
 }
 
+bool RangeStream::streamOffset(uint64_t partitionOffset, uint64_t* offset) const {
+    // The ranges are sorted and apart: the last one starting at or before the offset.
+    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), partitionOffset,
+                                        [](uint64_t at, const ByteRange& r) { return at < r.offset; });
+    if (after == m_ranges.begin())
+        return false;
+    const size_t i = size_t(after - m_ranges.begin()) - 1;
+    if (partitionOffset >= m_ranges[i].end())
+        return false;
+    *offset = m_starts[i] + (partitionOffset - m_ranges[i].offset);
+    return true;
+}
+
 size_t RangeStream::readAt(uint64_t offset, void* buffer, size_t length) const {
     if (offset >= m_size)
         return 0;

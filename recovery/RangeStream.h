@@ -20,6 +20,8 @@ class RangeStream final : public ByteSource {
     std::vector<FilePiece> pieces(uint64_t offset, uint64_t length) const;
     // The partition offset of a stream offset.
     uint64_t partitionOffset(uint64_t offset) const;
+    // The stream offset of a partition offset; false when no range holds it.
+    bool streamOffset(uint64_t partitionOffset, uint64_t* offset) const;
 
   private:
     size_t rangeAt(uint64_t offset) const;

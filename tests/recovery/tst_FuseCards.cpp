@@ -71,17 +71,20 @@ void tst_FuseCards::deletedFilesSavedInTurnComeBackExact() {
     for (const auto& file : files)
         originals.insert(QCryptographicHash::hash(file.second, QCryptographicHash::Sha256), file.first);
     QSet<QString> exact;
+    QSet<QString> named; // came back under their own names
     for (const auto& found : scan.files) {
         const QByteArray bytes = ScanCollector::read(scanner, found.file);
         const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         const bool verified = found.file->GetStatus() == kFileVerified;
         if (originals.contains(hash) && verified)
             exact.insert(originals.value(hash));
-        // exfat-fuse leaves in each deleted entry the size the file had after its first half: read by
-        // its entry the file is cut short, and so damaged, and never under its plain name; the whole
-        // file comes back through carving, which joins its two fragments.
-        if (deleted.contains(found.path.section('/', -1)) && !verified)
-            QVERIFY(found.file->GetStatus() == kFileDamaged);
+        // With the entries kept, each file comes back under its own name: read from its first cluster
+        // on it holds the others' clusters, and its two fragments are joined to exactly its size.
+        if (!formatted && deleted.contains(found.path.section('/', -1))) {
+            QVERIFY2(verified && originals.value(hash) == found.path.section('/', -1),
+                     qPrintable(found.path + " is not the verified whole file"));
+            named.insert(found.path.section('/', -1));
+        }
         // A file under one of the deleted names, or carved as one of their kinds, that is marked
         // verified holds exactly that file.
         const QString suffix = found.path.section('.', -1).toLower();
@@ -91,6 +94,8 @@ void tst_FuseCards::deletedFilesSavedInTurnComeBackExact() {
             QVERIFY2(originals.contains(hash),
                      qPrintable(found.path + " is marked verified but holds other bytes"));
     }
+    if (!formatted)
+        QCOMPARE(named.size(), deleted.size());
     for (const QString& name : deleted)
         QVERIFY2(exact.contains(name),
                  qPrintable(name + " did not come back exact; found: " + scan.paths().join(", ")));
