@@ -6,6 +6,7 @@
 #include "recovery/JpegScanDecoder.h"
 #include "recovery/PieceSource.h"
 
+#include <QtEndian>
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,13 +27,13 @@ constexpr uint32_t kMaxChunk = 64 << 20;
 using Clock = std::chrono::steady_clock;
 
 uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return qFromBigEndian<quint32>(p);
 }
 uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    return qFromLittleEndian<quint32>(p);
 }
 uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[1] << 8 | p[0]);
+    return qFromLittleEndian<quint16>(p);
 }
 
 // The file as it would be with its first fragment ending at split and the rest coming gap bytes
