@@ -5,6 +5,7 @@
 #include "recovery/FileValidator.h"
 #include "recovery/JpegScanDecoder.h"
 #include "recovery/PieceSource.h"
+#include "recovery/RangeStream.h"
 
 #include <QtEndian>
 #include <zlib.h>
@@ -425,6 +426,28 @@ bool BifragmentCarving::join(const std::shared_ptr<const ByteSource>& stream, ui
     if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
         return joinJpeg(stream, start, deadline, found);
     return false;
+}
+
+FragmentJoiner::FragmentJoiner(std::shared_ptr<const RangeStream> stream)
+    : m_stream(std::move(stream)),
+      m_budget(std::chrono::seconds(std::max<uint64_t>(2, m_stream->size() >> 30))) {}
+
+bool FragmentJoiner::join(uint64_t start, TwoFragments* found) {
+    if (m_spent >= m_budget)
+        return false;
+    const Clock::time_point before = Clock::now();
+    const bool joined = BifragmentCarving::join(m_stream, start, found, m_budget - m_spent);
+    m_spent += Clock::now() - before;
+    return joined;
+}
+
+std::vector<FilePiece> FragmentJoiner::pieces(uint64_t start, const TwoFragments& two) const {
+    std::vector<FilePiece> both = m_stream->pieces(start, two.first);
+    for (FilePiece piece : m_stream->pieces(start + two.first + two.gap, two.second)) {
+        piece.fileOffset += two.first;
+        both.push_back(piece);
+    }
+    return both;
 }
 
 } // namespace recovery

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "recovery/ByteSource.h"
+#include "recovery/PieceSource.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include <string>
 
 namespace recovery {
+
+class RangeStream;
 
 // A file of first + second bytes: [start, start + first) and [start + first + gap, ... + second)
 // of the stream it was carved from.
@@ -45,6 +48,24 @@ class BifragmentCarving {
     // Gives up after budget (at most kBudget).
     static bool join(const std::shared_ptr<const ByteSource>& stream, uint64_t start, TwoFragments* found,
                      std::chrono::steady_clock::duration budget = kBudget);
+};
+
+// The joins of one scan over one stream of free space, within one time budget for all of them: a
+// second per GiB of the stream, two at least (a card full of cut pictures would otherwise spend
+// its scan searching gaps).
+class FragmentJoiner {
+  public:
+    explicit FragmentJoiner(std::shared_ptr<const RangeStream> stream);
+    // BifragmentCarving::join from start of the stream; false as well once the budget is spent.
+    bool join(uint64_t start, TwoFragments* found);
+    // The partition pieces of the file joined from start.
+    std::vector<FilePiece> pieces(uint64_t start, const TwoFragments& two) const;
+    const RangeStream& stream() const { return *m_stream; }
+
+  private:
+    std::shared_ptr<const RangeStream> m_stream;
+    std::chrono::steady_clock::duration m_budget;
+    std::chrono::steady_clock::duration m_spent{};
 };
 
 } // namespace recovery

@@ -229,33 +229,21 @@ int DiskScanner::Scan(INotifySink* sink) {
         });
         // A deleted file whose bytes fail as they lie may lie in two fragments that the file system
         // no longer links (a deleted file's cluster chain is freed, and it reads as one run from its
-        // first cluster): joined the way
-        // carving joins them, it keeps its name when the two hold exactly its size and verify. The
-        // search reads the free space, so it gets a second per GiB of the card in all (two at least).
-        std::shared_ptr<RangeStream> freeStream;
-        const auto joinBudget = std::chrono::seconds(std::max<uint64_t>(2, m_partition->size() >> 30));
-        std::chrono::steady_clock::duration joinSpent{};
+        // first cluster): joined the way carving joins them, it keeps its name when the two hold
+        // exactly its size and verify.
+        std::unique_ptr<FragmentJoiner> joiner;
         const auto joinFragments = [&](const DeletedFile& d, PieceSource* content, Verdict* verdict) {
             const std::vector<FilePiece>& pieces = content->pieces();
-            if (joinSpent >= joinBudget || pieces.empty() || pieces.front().kind != FilePiece::Disk ||
-                pieces.front().fileOffset != 0)
+            if (pieces.empty() || pieces.front().kind != FilePiece::Disk || pieces.front().fileOffset != 0)
                 return false;
-            if (!freeStream)
-                freeStream = std::make_shared<RangeStream>(m_partition, free);
+            if (!joiner)
+                joiner = std::make_unique<FragmentJoiner>(std::make_shared<RangeStream>(m_partition, free));
             uint64_t start = 0;
             TwoFragments two;
-            const auto before = std::chrono::steady_clock::now();
-            const bool joined = freeStream->streamOffset(pieces.front().diskOffset, &start) &&
-                                BifragmentCarving::join(freeStream, start, &two, joinBudget - joinSpent);
-            joinSpent += std::chrono::steady_clock::now() - before;
-            if (!joined || two.size() != d.size)
+            if (!joiner->stream().streamOffset(pieces.front().diskOffset, &start) ||
+                !joiner->join(start, &two) || two.size() != d.size)
                 return false;
-            std::vector<FilePiece> both = freeStream->pieces(start, two.first);
-            for (FilePiece piece : freeStream->pieces(start + two.first + two.gap, two.second)) {
-                piece.fileOffset += two.first;
-                both.push_back(piece);
-            }
-            PieceSource whole(m_partition, d.size, std::move(both));
+            PieceSource whole(m_partition, d.size, joiner->pieces(start, two));
             Verdict checked = FileValidator::check(whole, typeExtension(d.path));
             if (checked.status != FileStatus::Verified)
                 return false;

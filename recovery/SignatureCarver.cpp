@@ -7,7 +7,6 @@
 #include "recovery/RangeStream.h"
 #include "recovery/SliceSource.h"
 
-#include <chrono>
 #include <vector>
 
 namespace recovery {
@@ -17,11 +16,6 @@ constexpr uint64_t kStep = 512;
 constexpr size_t kChunk = 4 << 20;
 // No single carved file is taken to be larger than this.
 constexpr uint64_t kMaxFile = uint64_t(4) << 30;
-// Joining two fragments reads well past the file; a card full of cut pictures gets a second per GiB of
-// free space for it in all, and two seconds at least.
-std::chrono::steady_clock::duration joinBudget(uint64_t bytes) {
-    return std::chrono::seconds(std::max<uint64_t>(2, bytes >> 30));
-}
 } // namespace
 
 SignatureCarver::SignatureCarver(std::shared_ptr<const ByteSource> partition, std::vector<ByteRange> ranges)
@@ -61,27 +55,13 @@ uint64_t fileInside(const std::shared_ptr<const ByteSource>& stream, uint64_t st
     return BufferedReader::npos;
 }
 
-// The carved file of two fragments of stream, checked as it will be read.
-CarvedFile twoFragmentFile(const RangeStream& stream, uint64_t start, const TwoFragments& two) {
-    CarvedFile file;
-    file.extension = two.extension;
-    file.startOffset = stream.partitionOffset(start);
-    file.size = two.size();
-    file.pieces = stream.pieces(start, two.first);
-    for (FilePiece piece : stream.pieces(start + two.first + two.gap, two.second)) {
-        piece.fileOffset += two.first;
-        file.pieces.push_back(piece);
-    }
-    return file;
-}
-
 } // namespace
 
 bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const Found& found) {
     auto stream = std::make_shared<RangeStream>(m_partition, m_ranges);
     const uint64_t total = stream->size();
     std::vector<uint8_t> chunk(kChunk);
-    std::chrono::steady_clock::duration joinTime{};
+    FragmentJoiner joiner(stream);
     // Carves what starts at start; returns where the scan goes on (0: at the next sector, kStopped:
     // a stop was asked for). After a whole file the scan goes on past it: what lies inside it
     // (thumbnails, embedded parts) is its own. After a damaged one, the next sector may start a file
@@ -98,14 +78,13 @@ bool SignatureCarver::run(const Wanted& wanted, const Progress& progress, const 
         // after another file's clusters; the scan goes on after its first fragment.
         const auto joined = [&]() -> uint64_t {
             TwoFragments two;
-            if (joinTime >= joinBudget(total))
+            if (!joiner.join(start, &two) || !wanted(two.extension))
                 return 0;
-            const auto before = std::chrono::steady_clock::now();
-            const bool ok = BifragmentCarving::join(stream, start, &two, joinBudget(total) - joinTime);
-            joinTime += std::chrono::steady_clock::now() - before;
-            if (!ok || !wanted(two.extension))
-                return 0;
-            CarvedFile file = twoFragmentFile(*stream, start, two);
+            CarvedFile file;
+            file.extension = two.extension;
+            file.startOffset = stream->partitionOffset(start);
+            file.size = two.size();
+            file.pieces = joiner.pieces(start, two);
             file.verdict =
                 FileValidator::check(PieceSource(m_partition, file.size, file.pieces), file.extension);
             if (!found(std::move(file)))

@@ -536,12 +536,7 @@ int main(int argc, char** argv) {
                 names << three.last().first;
                 wanted.insert(DiskImageBuilder::sha256(bytes));
             }
-            for (int half = 0; half < 2; ++half)
-                for (const auto& file : three) {
-                    const int middle = file.second.size() / 2;
-                    writes.append(
-                        {file.first, half == 0 ? file.second.left(middle) : file.second.mid(middle)});
-                }
+            writes += FuseCardWriter::inHalves(three);
         }
         QString log;
         const QString card = dir + "/card.img";

@@ -105,18 +105,12 @@ bool FuseCardWriter::reformat(const QString& image, FileSystem fs, QString* log)
     return mkfs(image, fs, log);
 }
 
-QList<FuseCardWriter::Write> FuseCardWriter::interleaved(const QList<QPair<QString, QByteArray>>& files,
-                                                         int pieceBytes) {
+QList<FuseCardWriter::Write> FuseCardWriter::inHalves(const QList<QPair<QString, QByteArray>>& files) {
     QList<Write> writes;
-    for (int at = 0;; at += pieceBytes) {
-        bool any = false;
+    for (int half = 0; half < 2; ++half)
         for (const auto& file : files) {
-            if (at >= file.second.size())
-                continue;
-            writes.append({file.first, file.second.mid(at, pieceBytes)});
-            any = true;
+            const int middle = file.second.size() / 2;
+            writes.append({file.first, half == 0 ? file.second.left(middle) : file.second.mid(middle)});
         }
-        if (!any)
-            return writes;
-    }
+    return writes;
 }

@@ -27,6 +27,7 @@ class FuseCardWriter {
                       const QStringList& remove, QString* log = nullptr);
     // A quick format of the card, as a camera's "format" does: new, empty metadata, data left.
     static bool reformat(const QString& image, FileSystem fs, QString* log = nullptr);
-    // Writes in turn: piece i of every file before piece i + 1 of any, pieceBytes each.
-    static QList<Write> interleaved(const QList<QPair<QString, QByteArray>>& files, int pieceBytes);
+    // Files saved at once, as a phone saves a burst: the first half of each, then the rest of each,
+    // so that each lies in two fragments with the others' clusters between.
+    static QList<Write> inHalves(const QList<QPair<QString, QByteArray>>& files);
 };

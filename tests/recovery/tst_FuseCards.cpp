@@ -46,12 +46,7 @@ void tst_FuseCards::deletedFilesSavedInTurnComeBackExact() {
     const QList<QPair<QString, QByteArray>> files{{"IMG_0001.JPG", SampleFiles::make("jpg", 300000, 61)},
                                                   {"Screenshot.png", SampleFiles::make("png", 200000, 62)},
                                                   {"Report.docx", SampleFiles::make("docx", 150000, 63)}};
-    QList<FuseCardWriter::Write> writes;
-    for (int half = 0; half < 2; ++half)
-        for (const auto& file : files) {
-            const int middle = file.second.size() / 2;
-            writes.append({file.first, half == 0 ? file.second.left(middle) : file.second.mid(middle)});
-        }
+    QList<FuseCardWriter::Write> writes = FuseCardWriter::inHalves(files);
     writes.append({"kept.txt", QByteArray(50000, 'k')});
     QStringList deleted;
     for (const auto& file : files)
